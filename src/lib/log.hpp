@@ -1,0 +1,12 @@
+// The log file "rostavo.log" in the data folder's subfolder "logs".
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace dv {
+
+// Appends "<local time %Y-%m-%d %H:%M:%S> <message>\n". Never reports a failure.
+void append_log(const std::filesystem::path& data_dir, std::string_view message);
+
+}  // namespace dv

@@ -1,0 +1,1 @@
+// The platform layer over GTK 3 and WebKitGTK lives in this folder.

@@ -1,0 +1,68 @@
+#include "store/db.hpp"
+
+namespace dv {
+
+Result<Connection> open_connection(const std::string& path, int flags) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  Connection db(raw);
+  if (rc != SQLITE_OK) {
+    std::string text = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    return fail(std::move(text));
+  }
+  sqlite3_busy_timeout(db.get(), 5000);
+  sqlite3_extended_result_codes(db.get(), 1);
+  return db;
+}
+
+std::string last_error(sqlite3* db) { return sqlite3_errmsg(db); }
+
+Status exec(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message != nullptr ? message : last_error(db);
+    sqlite3_free(message);
+    return fail(std::move(text));
+  }
+  return {};
+}
+
+Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return fail(last_error(db));
+  }
+  return Statement(raw);
+}
+
+Status Statement::run() {
+  int rc;
+  while ((rc = step()) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) return fail(last_error(db()));
+  return {};
+}
+
+std::string Statement::column_text(int col) const {
+  const auto* text = sqlite3_column_text(stmt_.get(), col);
+  const int size = sqlite3_column_bytes(stmt_.get(), col);
+  return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+}
+
+Result<Transaction> Transaction::begin(sqlite3* db) {
+  if (auto s = exec(db, "BEGIN DEFERRED"); !s) return fail(s.error());
+  return Transaction(db);
+}
+
+Transaction::~Transaction() {
+  if (db_ != nullptr) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Status Transaction::commit() {
+  if (auto s = exec(db_, "COMMIT"); !s) return s;  // still open: the destructor rolls back
+  db_ = nullptr;
+  return {};
+}
+
+}  // namespace dv
