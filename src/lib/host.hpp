@@ -1,0 +1,41 @@
+// What the program entry hands to the shell: the start-up hook, the command dispatcher and the
+// run-event callback. Nothing here touches GTK or WebKit.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dv {
+
+struct AppStore;
+
+// One reply to the page. ok: `text` is the JSON text of the value ("null" for none).
+// Not ok: `text` is the plain rejection text (the page receives it as a string).
+struct Reply {
+  bool ok;
+  std::string text;
+};
+
+// Delivers a reply. May be called from any thread, exactly once per call; the shell settles
+// the page's promise on the main thread.
+using Responder = std::function<void(Reply)>;
+
+// Start-up hook, on the main thread once the window exists: settles the data folder in
+// `documents` and opens the database. Never fails; the fallback start is part of it.
+std::shared_ptr<AppStore> setup_hook(const std::filesystem::path& documents);
+
+// The command dispatcher, on the main thread. Returns false when no command has this name
+// (the shell then rejects the call with its unknown-command text); otherwise `respond` is
+// called once, now or later.
+bool invoke_handler(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
+                    const Responder& respond);
+
+enum class RunEvent { Ready, Exit };
+
+// Run-event callback, on the main thread; acts on the exit event only (the close backup).
+void on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event);
+
+}  // namespace dv
