@@ -1,0 +1,6 @@
+import type { SavePdf } from "./useSavePdf";
+
+// The print preview screen (filled in shortly).
+export function PrintPreview(_props: { pdf: SavePdf }) {
+  return null;
+}

@@ -1,0 +1,4 @@
+// The month screen (filled in shortly).
+export function MonthView(_props: { onEditDay: (date: string) => void }) {
+  return null;
+}
