@@ -50,6 +50,15 @@ TEST(AppendLog, IgnoresAReadOnlyFile) {
   EXPECT_EQ(read_all(log), "");
 }
 
+TEST(AppendLog, IgnoresAFullDisk) {
+  dv::test::TempDir tmp;
+  fs::create_directories(tmp.path() / "logs");
+  // Every write to /dev/full fails with "no space left on device".
+  fs::create_symlink("/dev/full", tmp.path() / "logs" / "rostavo.log");
+  dv::append_log(tmp.path(), "lost");
+  EXPECT_TRUE(fs::is_symlink(tmp.path() / "logs" / "rostavo.log"));
+}
+
 struct EnvCase {
   const char* userprofile;
   const char* home;
