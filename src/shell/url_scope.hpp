@@ -1,0 +1,50 @@
+// Strict URL parsing and matching of URLs against scope patterns. Scopes compare parsed
+// parts (scheme, host, port, path), never raw text, so look-alike hosts, user names in the
+// authority, odd ports and case tricks cannot slip through.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/result.hpp"
+
+namespace dv::shell {
+
+struct ParsedUrl {
+  std::string scheme;          // lower-case, without ":"
+  bool has_authority = false;  // "//" followed the scheme
+  std::string host;            // lower-case; IPv6 literals keep their brackets
+  int port = -1;               // the explicit port, -1 when none was given
+  std::string path;            // as written; "/" for an http(s) URL written without a path
+  std::string query;           // without "?", empty when none
+  bool has_query = false;
+  std::string fragment;        // without "#"
+  bool has_fragment = false;
+
+  // The port a connection uses: the explicit one, else the scheme's default (-1 when unknown).
+  int effective_port() const;
+  // The normalised text: scheme and host lower-case, a default port dropped.
+  std::string to_string() const;
+  // "scheme://host[:port]" (no default port); empty for a URL without authority.
+  std::string origin() const;
+};
+
+// Parses an absolute URL strictly: ASCII only, no white space or control characters, no
+// backslash, no user name or password in the authority, a host of letters, digits, "-" and
+// ".", an IPv4 address or a bracketed IPv6 address; http and https need a host.
+Result<ParsedUrl> parse_url(std::string_view text);
+
+// The default port of a scheme (80 for http, 443 for https), -1 when it has none.
+int default_port(std::string_view scheme);
+
+// Whether `url` matches one scope pattern. Pattern forms: "scheme:*" (any URL of that
+// scheme), "scheme://*" (any host), "scheme://host[:port]/path" where a trailing "*" of the
+// path matches any rest of it ("/*": any path on that server). Hosts compare exactly after
+// lower-casing; a pattern without a port admits only the scheme's default port.
+bool url_matches_pattern(const ParsedUrl& url, std::string_view pattern);
+
+// Whether the URL text parses and matches at least one of the patterns.
+bool url_in_scope(std::string_view url, const std::vector<std::string>& patterns);
+
+}  // namespace dv::shell
