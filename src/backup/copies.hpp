@@ -1,0 +1,39 @@
+// Copies and checks of SQLite database files: VACUUM INTO, row-count signatures, the backup
+// file check and the online copy into the open database.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "lib/result.hpp"
+
+namespace dv {
+
+// Writes a compacted copy of the open database to `destination` (its folders are created).
+// Refuses "backup already exists: <path>" when anything is there. The caller holds the db lock.
+Status vacuum_into(sqlite3* db, const std::filesystem::path& destination);
+
+// The total row count of the tables whose names are ASCII letters, digits and underscores.
+Result<std::int64_t> table_signature(sqlite3* db);
+
+// The first column of a table-list row, as text.
+std::string table_name_from_row(sqlite3_stmt* row);
+
+// table_signature of a file opened read-only.
+Result<std::int64_t> file_signature(const std::filesystem::path& path);
+
+// The file's schema version when it is an intact database the program understands; else one
+// of the fixed refusal texts.
+Result<std::int32_t> validate_backup_file(const std::filesystem::path& path);
+
+// "That file is not a Dovanta database." whatever the failure was.
+std::string not_a_database_error(const std::string& ignored);
+
+// Replaces the open database's whole content with the file's (online backup, one step of -1
+// pages). The caller holds the db lock.
+Status copy_database_into(sqlite3* db, const std::filesystem::path& source);
+
+}  // namespace dv
