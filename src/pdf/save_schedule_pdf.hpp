@@ -1,0 +1,48 @@
+// The PDF command: checks the path, makes its folder, hands the print of the page to the main
+// thread and waits, on the calling worker, for the print's end. No GTK here: the shell supplies
+// the print through `PdfHost`.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "lib/result.hpp"
+#include "pdf/pdf_channel.hpp"
+
+namespace dv {
+
+inline constexpr int PDF_WAIT_SECONDS = 30;
+
+inline constexpr const char* PDF_TOO_LONG = "Saving the PDF took too long. The file was not written.";
+
+// What the main thread needs to print the page: where the result goes, the paper and the path.
+struct PdfPrintRequest {
+  PdfSender sender;
+  std::string paper;
+  std::string path;
+};
+
+// The shell's side of the command.
+struct PdfHost {
+  // Queues the print of the window's page on the main thread and returns at once; fails with the
+  // shell's own text when it cannot be queued. A request dropped unrun closes the channel.
+  std::function<Status(PdfPrintRequest request)> print_on_main;
+  // Told of every file written (the opener may then reach its folder). May be empty.
+  std::function<void(const std::filesystem::path& written)> on_written;
+};
+
+// Paper height in inches: legal only for exactly "legal".
+double pdf_page_height_inches(std::string_view paper);
+
+// The command body. Blocks the calling thread (a worker, never the main thread) for at most
+// `wait` after handing over the print. Success: the reply is null; failure: the reply text.
+Status save_schedule_pdf(const std::string& path, const std::string& paper, const PdfHost& host,
+                         std::chrono::milliseconds wait = std::chrono::seconds(PDF_WAIT_SECONDS));
+
+// The program's installed shell side; set once by the program entry before the window runs.
+void install_pdf_host(PdfHost host);
+
+}  // namespace dv

@@ -1,0 +1,175 @@
+// The PDF command's own steps with a fake main thread: path and folder checks, the hand-over,
+// the wait and every way it ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "pdf/save_schedule_pdf.hpp"
+#include "test_support.hpp"
+
+namespace dv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A stand-in for the shell: records what it was asked and answers as the test says.
+struct FakeShell {
+  std::vector<PdfPrintRequest> kept;  // requests that stay pending
+  std::vector<std::string> paths;
+  std::vector<std::string> papers;
+  std::vector<fs::path> written;
+  std::function<Status(PdfPrintRequest)> behaviour;
+
+  PdfHost host() {
+    return PdfHost{[this](PdfPrintRequest request) {
+                     paths.push_back(request.path);
+                     papers.push_back(request.paper);
+                     return behaviour(std::move(request));
+                   },
+                   [this](const fs::path& file) { written.push_back(file); }};
+  }
+};
+
+Status write_file_and_succeed(PdfPrintRequest request) {
+  std::ofstream(request.path) << "%PDF-1.4\n";
+  request.sender.send(Status::success());
+  return Status::success();
+}
+
+TEST(PdfCommand, BlankPathsAreRefusedBeforeAnyPrint) {
+  for (const std::string path : {"", " ", "   \t  ", "\n"}) {
+    FakeShell shell;
+    shell.behaviour = write_file_and_succeed;
+    Status reply = save_schedule_pdf(path, "letter", shell.host(), 1s);
+    ASSERT_FALSE(reply.ok()) << "path [" << path << "]";
+    EXPECT_EQ(reply.error(), "Choose a file name.");
+    EXPECT_TRUE(shell.paths.empty());
+  }
+}
+
+TEST(PdfCommand, WritesIntoFoldersItMakesAndKeepsThePathAsReceived) {
+  test::TempDir dir;
+  FakeShell shell;
+  shell.behaviour = write_file_and_succeed;
+  const std::string path = (dir.path() / "a" / "b" / "c" / " March.pdf ").string();
+
+  Status reply = save_schedule_pdf(path, "legal", shell.host(), 5s);
+
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  EXPECT_TRUE(fs::is_directory(dir.path() / "a" / "b" / "c"));
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(shell.paths, std::vector<std::string>{path});
+  EXPECT_EQ(shell.papers, std::vector<std::string>{"legal"});
+  EXPECT_EQ(shell.written, std::vector<fs::path>{fs::path(path)});
+}
+
+TEST(PdfCommand, AnExistingFolderAndABareNameMakeNothing) {
+  test::TempDir dir;
+  FakeShell shell;
+  shell.behaviour = [](PdfPrintRequest request) {
+    request.sender.send(Status::success());
+    return Status::success();
+  };
+  EXPECT_TRUE(save_schedule_pdf((dir.path() / "x.pdf").string(), "letter", shell.host(), 5s).ok());
+  EXPECT_TRUE(save_schedule_pdf("bare.pdf", "letter", shell.host(), 5s).ok());
+  EXPECT_EQ(shell.paths.size(), 2u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0);
+}
+
+TEST(PdfCommand, AFolderThatCannotBeMadeStopsBeforeThePrint) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "plain-file") << "x";
+  FakeShell shell;
+  shell.behaviour = write_file_and_succeed;
+
+  Status reply = save_schedule_pdf((dir.path() / "plain-file" / "sub" / "x.pdf").string(), "letter", shell.host(), 5s);
+
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), "Could not use that folder: Not a directory (os error 20)");
+  EXPECT_TRUE(shell.paths.empty());
+  EXPECT_TRUE(shell.written.empty());
+}
+
+TEST(PdfCommand, EachEndOfThePrintGivesItsReply) {
+  struct Case {
+    const char* name;
+    std::function<Status(PdfPrintRequest)> behaviour;
+    std::optional<std::string> expected;  // nothing: success
+  };
+  const std::vector<Case> cases = {
+      {"the shell cannot queue the print",
+       [](PdfPrintRequest) { return Status(fail("the main loop has ended")); },
+       "Could not print the page: the main loop has ended"},
+      {"the request is dropped unrun", [](PdfPrintRequest) { return Status::success(); },
+       "Saving the PDF took too long. The file was not written."},
+      {"the print fails on the main thread later",
+       [](PdfPrintRequest request) {
+         std::thread([request = std::move(request)] {
+           std::this_thread::sleep_for(20ms);
+           request.sender.send(fail("Could not write the PDF (Error printing: disk full)."));
+         }).detach();
+         return Status::success();
+       },
+       "Could not write the PDF (Error printing: disk full)."},
+      {"the print succeeds from another thread, then a second result is ignored",
+       [](PdfPrintRequest request) {
+         std::thread([request = std::move(request)] {
+           PdfSender handler = request.sender;
+           handler.send(Status::success());
+           request.sender.send(fail("late"));
+         }).detach();
+         return Status::success();
+       },
+       std::nullopt},
+      {"the shell itself throws", [](PdfPrintRequest) -> Status { throw std::runtime_error("boom"); },
+       "Saving the PDF was interrupted."},
+  };
+  for (const Case& c : cases) {
+    FakeShell shell;
+    shell.behaviour = c.behaviour;
+    // A generous wait: a closed channel or a result must end it long before.
+    Status reply = save_schedule_pdf("out.pdf", "letter", shell.host(), 60s);
+    if (c.expected) {
+      ASSERT_FALSE(reply.ok()) << c.name;
+      EXPECT_EQ(reply.error(), *c.expected) << c.name;
+      EXPECT_TRUE(shell.written.empty()) << c.name;
+    } else {
+      EXPECT_TRUE(reply.ok()) << c.name << ": " << reply.error();
+      EXPECT_EQ(shell.written.size(), 1u) << c.name;
+    }
+  }
+}
+
+TEST(PdfCommand, APrintThatNeverEndsTimesOut) {
+  FakeShell shell;
+  shell.behaviour = [&shell](PdfPrintRequest request) {
+    shell.kept.push_back(std::move(request));
+    return Status::success();
+  };
+  Status reply = save_schedule_pdf("out.pdf", "letter", shell.host(), 50ms);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), "Saving the PDF took too long. The file was not written.");
+  // The late result goes nowhere and harms nothing.
+  shell.kept.front().sender.send(Status::success());
+  EXPECT_TRUE(shell.written.empty());
+}
+
+TEST(PdfCommand, WithoutAnInstalledShellThePrintCannotStart) {
+  Status reply = save_schedule_pdf("out.pdf", "letter", PdfHost{}, 1s);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error().rfind("Could not print the page: ", 0), 0u) << reply.error();
+}
+
+TEST(PdfCommand, OnlyExactlyLegalIsLegalPaper) {
+  const std::vector<std::pair<std::string, double>> cases = {
+      {"legal", 14.0}, {"Legal", 11.0}, {"letter", 11.0}, {"", 11.0}, {" legal", 11.0}, {"a4", 11.0}};
+  for (const auto& [paper, height] : cases) EXPECT_EQ(pdf_page_height_inches(paper), height) << paper;
+}
+
+}  // namespace
+}  // namespace dv
