@@ -165,6 +165,19 @@ TEST(PdfCommand, WithoutAnInstalledShellThePrintCannotStart) {
   EXPECT_EQ(reply.error().rfind("Could not print the page: ", 0), 0u) << reply.error();
 }
 
+TEST(PdfCommand, TheInstalledShellIsTheOneUsed) {
+  FakeShell shell;
+  shell.behaviour = [](PdfPrintRequest request) {
+    request.sender.send(Status::success());
+    return Status::success();
+  };
+  install_pdf_host(shell.host());
+  EXPECT_TRUE(save_schedule_pdf("out.pdf", "legal", installed_pdf_host(), 5s).ok());
+  EXPECT_EQ(shell.papers, std::vector<std::string>{"legal"});
+  install_pdf_host(PdfHost{});
+  EXPECT_FALSE(save_schedule_pdf("out.pdf", "legal", installed_pdf_host(), 5s).ok());
+}
+
 TEST(PdfCommand, OnlyExactlyLegalIsLegalPaper) {
   const std::vector<std::pair<std::string, double>> cases = {
       {"legal", 14.0}, {"Legal", 11.0}, {"letter", 11.0}, {"", 11.0}, {" legal", 11.0}, {"a4", 11.0}};

@@ -69,4 +69,9 @@ void install_pdf_host(PdfHost host) {
   installed_host() = std::move(host);
 }
 
+PdfHost installed_pdf_host() {
+  std::lock_guard lock(installed_mutex);
+  return installed_host();
+}
+
 }  // namespace dv
