@@ -167,7 +167,8 @@ Status detail::read_record_impl(JsonValue v, T& out, const FieldReader<T>* field
   if (v.is_object()) {
     JsonValue slots[32];
     bool present[32] = {};
-    for (auto member : v.get_object().value_unsafe()) {
+    const simdjson::dom::object members = v.get_object().value_unsafe();
+    for (auto member : members) {
       for (std::size_t i = 0; i < count; ++i) {
         if (fields[i].key == member.key) {
           slots[i] = member.value;  // a later equal key replaces the earlier value

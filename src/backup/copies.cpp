@@ -1,0 +1,124 @@
+#include "backup/copies.hpp"
+
+#include <system_error>
+#include <vector>
+
+#include "lib/os_error.hpp"
+#include "store/db.hpp"
+#include "store/schema.hpp"
+
+namespace dv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNotADatabase = "That file is not a Dovanta database.";
+
+Result<Connection> open_read_only(const fs::path& path) { return open_connection(path.string(), SQLITE_OPEN_READONLY); }
+
+bool is_plain_table_name(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+Result<std::int64_t> count_rows(sqlite3* db, const std::string& table) {
+  auto statement = Statement::prepare(db, "SELECT COUNT(*) FROM " + table);
+  if (!statement) return fail(statement.error());
+  if (statement->step() != SQLITE_ROW) return fail(last_error(db));
+  return statement->column_int(0);
+}
+
+}  // namespace
+
+Status vacuum_into(sqlite3* db, const fs::path& destination) {
+  if (destination.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(destination.parent_path(), ec);
+    if (ec) return fail(os_error_text(ec));
+  }
+  std::error_code ec;
+  if (fs::symlink_status(destination, ec).type() != fs::file_type::not_found) {
+    return fail("backup already exists: " + destination.string());
+  }
+  // The path's own bytes go into the statement (a Linux path need not be valid UTF-8), with
+  // each single quote doubled.
+  std::string sql = "VACUUM INTO '";
+  for (char c : destination.string()) {
+    sql.push_back(c);
+    if (c == '\'') sql.push_back('\'');
+  }
+  sql += "'";
+  return exec(db, sql.c_str());
+}
+
+std::string table_name_from_row(sqlite3_stmt* row) {
+  const auto* text = sqlite3_column_text(row, 0);
+  return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text),
+                                                       static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+}
+
+Result<std::int64_t> table_signature(sqlite3* db) {
+  std::vector<std::string> names;
+  {
+    auto list = Statement::prepare(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    if (!list) return fail(list.error());
+    int rc;
+    while ((rc = list->step()) == SQLITE_ROW) names.push_back(table_name_from_row(list->get()));
+    if (rc != SQLITE_DONE) return fail(last_error(db));
+  }
+  std::int64_t total = 0;
+  for (const std::string& name : names) {
+    if (!is_plain_table_name(name)) continue;  // only checked names go into SQL text
+    auto count = count_rows(db, name);
+    if (!count) return fail(count.error());
+    total += *count;
+  }
+  return total;
+}
+
+Result<std::int64_t> file_signature(const fs::path& path) {
+  auto db = open_read_only(path);
+  if (!db) return fail(db.error());
+  return table_signature(db->get());
+}
+
+std::string not_a_database_error(const std::string&) { return kNotADatabase; }
+
+Result<std::int32_t> validate_backup_file(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return fail("Choose a backup file.");
+  auto db = open_read_only(path);
+  if (!db) return fail(kNotADatabase);
+  {
+    auto check = Statement::prepare(db->get(), "PRAGMA integrity_check");
+    if (!check || check->step() != SQLITE_ROW) return fail(kNotADatabase);
+    if (check->column_text(0) != "ok") {
+      return fail("That backup failed its integrity check. The current schedule was left untouched.");
+    }
+  }
+  auto version = current_schema_version(db->get());
+  if (!version) return fail(not_a_database_error(version.error()));
+  if (*version == 0) return fail("That file is not a Rostavo database.");
+  if (*version > SUPPORTED_SCHEMA_VERSION) {
+    return fail("That backup is from a newer version (schema " + std::to_string(*version) +
+                "). This app understands schema " + std::to_string(SUPPORTED_SCHEMA_VERSION) + ".");
+  }
+  return *version;
+}
+
+Status copy_database_into(sqlite3* db, const fs::path& source) {
+  auto from = open_read_only(source);
+  if (!from) return fail(from.error());
+  sqlite3_backup* backup = sqlite3_backup_init(db, "main", from->get(), "main");
+  if (backup == nullptr) return fail(last_error(db));
+  const int rc = sqlite3_backup_step(backup, -1);
+  sqlite3_backup_finish(backup);
+  if (rc != SQLITE_DONE) return fail(sqlite3_errstr(rc));
+  return {};
+}
+
+}  // namespace dv

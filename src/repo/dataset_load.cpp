@@ -1,0 +1,233 @@
+#include "repo/dataset_load.hpp"
+
+#include <charconv>
+#include <limits>
+
+#include "repo/json_value.hpp"
+#include "store/db.hpp"
+
+namespace dv {
+namespace {
+
+// Column readers: each reads one column of the current row or fails with a text naming it.
+class Row {
+ public:
+  explicit Row(const Statement& statement) : s_(statement) {}
+
+  Status read(int col, std::int64_t& out) const {
+    if (s_.column_type(col) != SQLITE_INTEGER) return wrong_kind(col, "an integer");
+    out = s_.column_int(col);
+    return {};
+  }
+  Status read(int col, std::string& out) const {
+    if (s_.column_type(col) != SQLITE_TEXT) return wrong_kind(col, "a text");
+    out = s_.column_text(col);
+    return {};
+  }
+  Status read(int col, bool& out) const {
+    std::int64_t value = 0;
+    if (Status s = read(col, value); !s) return s;
+    out = value != 0;
+    return {};
+  }
+  template <class T>
+  Status read(int col, std::optional<T>& out) const {
+    if (s_.is_null(col)) {
+      out.reset();
+      return {};
+    }
+    T value{};
+    if (Status s = read(col, value); !s) return s;
+    out = std::move(value);
+    return {};
+  }
+
+  // Reads the columns from 0 upwards into `targets`, stopping at the first failure.
+  template <class... T>
+  Status columns(T&... targets) const {
+    int col = 0;
+    Status result;
+    ((result = result ? read(col++, targets) : result), ...);
+    return result;
+  }
+
+ private:
+  Error wrong_kind(int col, const char* wanted) const {
+    static constexpr const char* kKinds[] = {"", "an integer", "a real number", "a text", "a blob", "null"};
+    const int type = s_.column_type(col);
+    return fail(std::string("column ") + sqlite3_column_name(s_.get(), col) + " holds " +
+                (type >= 1 && type <= 5 ? kKinds[type] : "an unknown value") + " where " + wanted + " is expected");
+  }
+  const Statement& s_;
+};
+
+Status person_from_row(const Row& row, Person& r) {
+  return row.columns(r.id, r.badge, r.name, r.employment, r.active, r.notes);
+}
+Status shift_from_row(const Row& row, Shift& r) {
+  return row.columns(r.id, r.code, r.label, r.startTime, r.endTime, r.printOrder, r.active);
+}
+Status rotation_from_row(const Row& row, Rotation& r) {
+  return row.columns(r.id, r.name, r.cycleLengthDays, r.pattern, r.anchorDate);
+}
+Status assignment_from_row(const Row& row, Assignment& r) {
+  return row.columns(r.id, r.personId, r.rotationId, r.shiftId, r.phase, r.crewLabel, r.effectiveFrom, r.effectiveTo);
+}
+Status weekday_rule_from_row(const Row& row, WeekdayRule& r) {
+  return row.columns(r.id, r.personId, r.weekday, r.kind, r.shiftId, r.effectiveFrom, r.effectiveTo);
+}
+Status time_off_type_from_row(const Row& row, TimeOffType& r) { return row.columns(r.id, r.code, r.printLabel); }
+Status time_off_from_row(const Row& row, TimeOff& r) {
+  return row.columns(r.id, r.personId, r.typeId, r.startDate, r.endDate, r.note);
+}
+Status event_from_row(const Row& row, ScheduleEvent& r) {
+  OptText stored_detail;
+  if (Status s = row.columns(r.id, r.title, r.bold, r.startDate, r.endDate, r.recurrence, r.interval, stored_detail); !s) {
+    return s;
+  }
+  // Text that is not exactly one JSON value, and JSON null, leave no rule detail.
+  r.ruleDetail.reset();
+  if (stored_detail) {
+    auto compact = compact_json_text(*stored_detail);
+    if (compact && *compact != "null") r.ruleDetail = std::move(compact);
+  }
+  return {};
+}
+Status event_exception_from_row(const Row& row, EventException& r) { return row.columns(r.eventId, r.date); }
+Status day_override_from_row(const Row& row, DayOverride& r) {
+  return row.columns(r.id, r.date, r.shiftId, r.personId, r.kind, r.note);
+}
+
+template <class T>
+Result<std::vector<T>> load_rows(sqlite3* db, std::string_view query, Status (*from_row)(const Row&, T&)) {
+  auto statement = Statement::prepare(db, query);
+  if (!statement) return fail(statement.error());
+  std::vector<T> list;
+  const Row row(*statement);
+  int rc;
+  while ((rc = statement->step()) == SQLITE_ROW) {
+    list.emplace_back();
+    if (Status s = from_row(row, list.back()); !s) return fail(s.error());
+  }
+  if (rc != SQLITE_DONE) return fail(last_error(db));
+  return list;
+}
+
+Status load_settings(sqlite3* db, Settings& settings) {
+  auto statement = Statement::prepare(db, "SELECT key, value FROM settings");
+  if (!statement) return fail(statement.error());
+  const Row row(*statement);
+  int rc;
+  std::string key;
+  std::string value;
+  while ((rc = statement->step()) == SQLITE_ROW) {
+    if (Status s = row.columns(key, value); !s) return s;
+    if (key == "title_format") settings.titleFormat = value;
+    else if (key == "subtitle") settings.subtitle = value;
+    else if (key == "footer_enabled") settings.footerEnabled = value != "0";
+    else if (key == "footer_format") settings.footerFormat = value;
+    else if (key == "open_label") settings.openLabel = value;
+    else if (key == "show_mini_calendars") settings.showMiniCalendars = value == "1";
+    else if (key == "show_people_by") settings.showPeopleBy = value == "name" ? "name" : "id";
+    else if (key == "paper") settings.paper = value;
+    else if (key == "backup_folder") settings.backupFolder = value;
+    else if (key == "last_offpc_backup_at") settings.lastOffpcBackupAt = value;
+    else if (key == "offpc_reminder_days") settings.offpcReminderDays = parse_reminder_days(value);
+    else if (key == "week_start") settings.weekStart = value;
+    else if (key == "wizard_done") settings.wizardDone = value != "0";
+  }
+  if (rc != SQLITE_DONE) return fail(last_error(db));
+  return {};
+}
+
+template <class T>
+Status take(Result<std::vector<T>> loaded, std::vector<T>& out) {
+  if (!loaded) return fail(loaded.error());
+  out = std::move(*loaded);
+  return {};
+}
+
+}  // namespace
+
+std::int64_t parse_reminder_days(std::string_view text) {
+  constexpr std::int64_t kDefault = 14;
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty()) return kDefault;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return kDefault;
+  }
+  // from_chars takes a leading '-' but no '+'.
+  std::string_view number = !text.empty() && text.front() == '+' ? text.substr(1) : text;
+  std::int64_t value = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec != std::errc() || result.ptr != number.data() + number.size()) return kDefault;
+  return value;
+}
+
+Result<std::vector<Assignment>> load_assignments(sqlite3* db) {
+  return load_rows(db,
+                   "SELECT id, person_id, rotation_id, shift_id, phase, crew_label, effective_from, effective_to "
+                   "FROM assignment ORDER BY id",
+                   &assignment_from_row);
+}
+Result<std::vector<WeekdayRule>> load_weekday_rules(sqlite3* db) {
+  return load_rows(db,
+                   "SELECT id, person_id, weekday, kind, shift_id, effective_from, effective_to FROM weekday_rule "
+                   "ORDER BY id",
+                   &weekday_rule_from_row);
+}
+Result<std::vector<TimeOffType>> load_time_off_types(sqlite3* db) {
+  return load_rows(db, "SELECT id, code, print_label FROM time_off_type ORDER BY id", &time_off_type_from_row);
+}
+Result<std::vector<TimeOff>> load_time_off(sqlite3* db) {
+  return load_rows(db,
+                   "SELECT id, person_id, type_id, start_date, end_date, note FROM time_off ORDER BY start_date, id",
+                   &time_off_from_row);
+}
+Result<std::vector<ScheduleEvent>> load_events(sqlite3* db) {
+  return load_rows(db,
+                   "SELECT id, title, bold, start_date, end_date, recurrence, interval, rule_detail FROM event "
+                   "ORDER BY id",
+                   &event_from_row);
+}
+Result<std::vector<EventException>> load_event_exceptions(sqlite3* db) {
+  return load_rows(db, "SELECT event_id, date FROM event_exception ORDER BY date", &event_exception_from_row);
+}
+Result<std::vector<DayOverride>> load_day_overrides(sqlite3* db) {
+  return load_rows(db, "SELECT id, date, shift_id, person_id, kind, note FROM day_override ORDER BY date, id",
+                   &day_override_from_row);
+}
+
+Result<Dataset> load_dataset(sqlite3* db) {
+  Dataset d;
+  Status s = load_settings(db, d.settings);
+  if (s) {
+    s = take(load_rows(db, "SELECT id, badge, name, employment, active, notes FROM person ORDER BY id",
+                       &person_from_row),
+             d.people);
+  }
+  if (s) {
+    s = take(load_rows(db,
+                       "SELECT id, code, label, start_time, end_time, print_order, active FROM shift "
+                       "ORDER BY print_order, id",
+                       &shift_from_row),
+             d.shifts);
+  }
+  if (s) {
+    s = take(load_rows(db, "SELECT id, name, cycle_length_days, pattern, anchor_date FROM rotation ORDER BY id",
+                       &rotation_from_row),
+             d.rotations);
+  }
+  if (s) s = take(load_assignments(db), d.assignments);
+  if (s) s = take(load_weekday_rules(db), d.weekdayRules);
+  if (s) s = take(load_time_off_types(db), d.timeOffTypes);
+  if (s) s = take(load_time_off(db), d.timeOff);
+  if (s) s = take(load_events(db), d.events);
+  if (s) s = take(load_event_exceptions(db), d.eventExceptions);
+  if (s) s = take(load_day_overrides(db), d.overrides);
+  if (!s) return fail(s.error());
+  return d;
+}
+
+}  // namespace dv
