@@ -1,11 +1,12 @@
 #!/usr/bin/env node
 // Writes the shared datasets small.json, medium.json and large.json next to this script.
-// Deterministic: a seeded generator, fixed dates, no clock and no dependencies. Run: node testdata/generate.mjs
+// Deterministic: a seeded generator, fixed dates, no clock and no dependencies.
+// Run: node testdata/generate.mjs [output folder, default this script's folder]
 import { writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const here = dirname(fileURLToPath(import.meta.url));
+const outDir = process.argv[2] ?? dirname(fileURLToPath(import.meta.url));
 
 // ------------------------------------------------------------------ seeded numbers
 
@@ -378,6 +379,6 @@ const large = () => team(300, {
 
 for (const [name, make] of [["small", small], ["medium", medium], ["large", large]]) {
   const text = `${JSON.stringify(make())}\n`;
-  writeFileSync(join(here, `${name}.json`), text);
+  writeFileSync(join(outDir, `${name}.json`), text);
   console.log(`${name}.json: ${text.length} bytes`);
 }

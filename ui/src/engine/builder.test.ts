@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildMonth, formatOpenLabel } from "./index";
+import { buildMonth, buildMonthLookups, formatOpenLabel, resolveDay } from "./index";
 import type { BuiltDay, Dataset, ScheduleFlag } from "./index";
 import { assignment, dataset, event, override, person, rotation, rule, shift, timeOff } from "./testkit";
 
@@ -391,6 +391,23 @@ describe("a day's order", () => {
     expect(Object.keys(built.entries[0])).toEqual(["date", "shiftId", "personId", "status", "source"]);
     expect(Object.keys(day.flags[0])).toEqual(["kind", "date", "shiftId", "message"]);
     expect(Object.keys(built.days[3].flags[0])).toEqual(["kind", "date", "shiftId", "personId", "otherPersonId", "message"]);
+  });
+});
+
+describe("resolveDay", () => {
+  it("builds a day like buildMonth, also when handed the lookups of another month", () => {
+    const data = dataset({
+      people: [person(1, "A"), person(2, "B")],
+      shifts: [shift(1, "D")],
+      assignments: [assignment(1, 1, 1)],
+      timeOff: [timeOff(1, 1, 1, "2024-02-14")],
+      overrides: [override(1, "2024-02-14", 1, 2, "fill")],
+      events: [event(1, "Fair", "2024-02-14")],
+    });
+    const expected = buildMonth(data, "2024-02").days[13];
+    expect(texts(expected)).toEqual(["B D", "A VAC", "Fair"]);
+    expect(resolveDay(data, "2024-02-14", buildMonthLookups(data, "2024-02"))).toEqual(expected);
+    expect(resolveDay(data, "2024-02-14", buildMonthLookups(data, "2024-01"))).toEqual(expected);
   });
 });
 

@@ -1,6 +1,9 @@
 // The shared datasets in testdata/: valid for the database, and built month by month the same way as a
 // plain step-by-step reading of the day rules that scans every list for every date.
-import { readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 import {
@@ -26,8 +29,8 @@ import {
 import type { BuiltDay, BuiltMonth, Dataset, DayLine, ScheduleFlag, ShiftSlot, WorkingSlot } from "./index";
 
 const FIXTURES = ["small", "medium", "large"] as const;
-const load = (name: string): Dataset =>
-  JSON.parse(readFileSync(fileURLToPath(new URL(`../../../testdata/${name}.json`, import.meta.url)), "utf8"));
+const testdata = (file: string) => fileURLToPath(new URL(`../../../testdata/${file}`, import.meta.url));
+const load = (name: string): Dataset => JSON.parse(readFileSync(testdata(`${name}.json`), "utf8"));
 const data = Object.fromEntries(FIXTURES.map((name) => [name, load(name)])) as Record<(typeof FIXTURES)[number], Dataset>;
 const MONTHS_2026 = Array.from({ length: 12 }, (_, i) => `2026-${String(i + 1).padStart(2, "0")}`);
 
@@ -109,6 +112,16 @@ describe.each(FIXTURES)("the %s fixture", (name) => {
     expect(built.gaps).toHaveLength(built.days.flatMap((day) => day.slots).filter((s) => s.status === "open").length);
     expect(built).toEqual(referenceMonth(d, month));
   });
+});
+
+it("the committed fixtures are exactly what the generator writes", () => {
+  const out = mkdtempSync(join(tmpdir(), "dovanta-fixtures-"));
+  try {
+    execFileSync(process.execPath, [testdata("generate.mjs"), out]);
+    for (const name of FIXTURES) expect(readFileSync(join(out, `${name}.json`), "utf8") === readFileSync(testdata(`${name}.json`), "utf8"), name).toBe(true);
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
 });
 
 it("the large fixture raises every flag kind and prints every line kind over the year", () => {
