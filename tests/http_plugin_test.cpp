@@ -30,6 +30,7 @@ namespace {
 //   /echo-header     200 with the value of the request's X-Check header as the body
 //   /big             200 with one byte more than the plugin accepts
 //   /bad-utf8        200 with a body that is not UTF-8
+//   /latin1          200 with a Latin-1 reason phrase and header value, and a malformed header name
 class LoopbackServer {
  public:
   LoopbackServer() {
@@ -118,6 +119,9 @@ class LoopbackServer {
     }
     if (path == "/big") return response("200 OK", std::string(kMaxBodyBytes + 1, 'x'));
     if (path == "/bad-utf8") return response("200 OK", "ok \xff\xfe end");
+    if (path == "/latin1") {
+      return response("200 Caf\xe9", "", "X-Place: caf\xe9\r\nBad Name: x\r\nX-Plain: plain\r\n");
+    }
     return response("500 Unknown Route", "");
   }
 
@@ -323,6 +327,20 @@ TEST_F(HttpPluginTest, TheFetchCommandReadsABodyThatIsNotUtf8AsText) {
   const auto reply = http_fetch_command(nlohmann::json{{"url", server_.base() + "/bad-utf8"}}.dump(), scope());
   ASSERT_TRUE(reply.ok()) << reply.error();
   EXPECT_EQ(nlohmann::json::parse(*reply)["body"], "ok \xEF\xBF\xBD\xEF\xBF\xBD end");
+}
+
+TEST_F(HttpPluginTest, HeaderBytesReachThePageAsLatin1AndMalformedHeadersAreLeftOut) {
+  const auto reply = http_fetch_command(nlohmann::json{{"url", server_.base() + "/latin1"}}.dump(), scope());
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  const auto value = nlohmann::json::parse(*reply);
+  EXPECT_EQ(value["statusText"], "Caf\u00e9");
+  const auto& headers = value["headers"];
+  const auto has = [&](const std::string& name, const std::string& text) {
+    return std::find(headers.begin(), headers.end(), nlohmann::json::array({name, text})) != headers.end();
+  };
+  EXPECT_TRUE(has("X-Place", "caf\u00e9")) << headers;
+  EXPECT_TRUE(has("X-Plain", "plain")) << headers;
+  for (const auto& header : headers) EXPECT_NE(header[0], "Bad Name");
 }
 
 TEST_F(HttpPluginTest, TheFetchCommandRejectsMalformedArguments) {

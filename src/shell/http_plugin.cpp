@@ -46,6 +46,29 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+bool is_token_char(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool is_token(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), is_token_char); }
+
+// Header bytes are Latin-1 to the page (as a browser reads them); carried as UTF-8 text.
+std::string latin1_to_utf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | (u >> 6));
+      text += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return text;
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t n = size * count;
@@ -56,9 +79,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer->status_text.clear();
     const auto code_start = line.find(' ');
     const auto text_start = code_start == std::string_view::npos ? code_start : line.find(' ', code_start + 1);
-    if (text_start != std::string_view::npos) transfer->status_text = std::string(trim(line.substr(text_start + 1)));
-  } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-    transfer->headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    if (text_start != std::string_view::npos) transfer->status_text = latin1_to_utf8(trim(line.substr(text_start + 1)));
+  } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+    // A header the page could not hold (a name that is no token, a NUL in the value) is left out.
+    const std::string_view name = line.substr(0, colon);
+    const std::string_view value = trim(line.substr(colon + 1));
+    if (is_token(name) && value.find('\0') == std::string_view::npos) {
+      transfer->headers.emplace_back(std::string(name), latin1_to_utf8(value));
+    }
   }
   return n;
 }
@@ -67,16 +95,11 @@ bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-bool is_token_char(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
 // Header names must be tokens; values may not break the request's lines. The Host header
 // is the transfer's own.
 Status check_headers(const HeaderList& headers) {
   for (const auto& [name, value] : headers) {
-    if (name.empty() || !std::all_of(name.begin(), name.end(), is_token_char)) {
+    if (!is_token(name)) {
       return fail("The request has an invalid header name.");
     }
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
