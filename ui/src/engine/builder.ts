@@ -175,15 +175,10 @@ export function buildMonthLookups(dataset: Dataset, month: string): MonthLookups
     else overridesByDate.set(override.date, [override]);
   }
 
-  // Labels of everybody who can appear: the people and any person id an override names.
+  // Labels and label ranks of the people. An id without a person only ever comes from an override, which
+  // leaves it alone in its slot, so it never needs a rank; its label is made when needed.
   const labels = new Map<number, string>();
   for (const person of people) labels.set(person.id, scheduleLabel(peopleById, person.id, mode));
-  for (const list of overridesByDate.values()) {
-    for (const override of list) {
-      const id = override.personId;
-      if (id !== null && id !== undefined && !labels.has(id)) labels.set(id, scheduleLabel(peopleById, id, mode));
-    }
-  }
   const labelRanks = rankTexts(Array.from(labels.values()), compareLabels);
   const ranks = new Map<number, number>();
   for (const [id, label] of labels) ranks.set(id, labelRanks.get(label) ?? 0);

@@ -1,0 +1,92 @@
+// Many small seeded datasets full of what the builder must survive (references that lead nowhere, equal
+// labels, inactive records, odd rule details, repeated overrides): the builder's per-month indexes must give
+// exactly what the plain reading of the day rules gives, and never throw.
+import { describe, expect, it } from "vitest";
+import { buildMonth } from "./index";
+import type { Dataset, OverrideKind, Recurrence, WeekdayRuleKind } from "./index";
+import { referenceMonth } from "./reference.testkit";
+import { assignment, dataset, event, override, person, rotation, rule, shift, timeOff } from "./testkit";
+
+function seeded(seed: number) {
+  let a = seed >>> 0;
+  const next = () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(a ^ (a >>> 15), a | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const int = (lo: number, hi: number) => lo + Math.floor(next() * (hi - lo + 1));
+  const pick = <T,>(list: readonly T[]): T => list[Math.floor(next() * list.length)];
+  const times = <T,>(lo: number, hi: number, make: (i: number) => T): T[] => Array.from({ length: int(lo, hi) }, (_, i) => make(i));
+  return { next, int, pick, times };
+}
+
+const MONTHS = ["2024-02", "2024-03"];
+
+function randomDataset(seed: number): Dataset {
+  const r = seeded(seed);
+  const date = () => `2024-0${r.int(1, 4)}-${String(r.int(1, 30)).padStart(2, "0")}`;
+  const maybeDate = () => (r.next() < 0.6 ? null : r.pick([date(), ""]));
+  const personId = () => r.int(1, 9);
+  const shiftId = () => r.int(1, 5);
+  const people = r.times(0, 8, (i) =>
+    person(i + 1, r.pick(["1", "01", "10", "9", "A", "a", "Á", " B ", `~${i + 1}`, `~${i + 1}`, "C2"]), {
+      name: r.pick([null, "Ann", "ann", "Bob", " ", "Zoë", "10"]),
+      active: r.next() < 0.85,
+    }),
+  );
+  return dataset({
+    people,
+    shifts: r.times(0, 4, (i) => shift(i + 1, r.pick(["D", "E", "N", "B2"]) + i, { printOrder: r.int(0, 3), active: r.next() < 0.8 })),
+    rotations: r.times(0, 3, (i) =>
+      rotation(i + 1, r.pick(["1", "10", "", "1101", "0111110", "10001100111001", "x1"]), r.pick(["2024-01-01", "2023-12-28", "2024-03-15"])),
+    ),
+    assignments: r.times(0, 10, (i) =>
+      assignment(i + 1, personId(), shiftId(), {
+        rotationId: r.int(1, 4),
+        phase: r.int(-30, 30),
+        effectiveFrom: r.pick(["2000-01-01", "2024-02-10", "2024-03-20", ""]),
+        effectiveTo: maybeDate(),
+      }),
+    ),
+    weekdayRules: r.times(0, 8, (i) =>
+      rule(i + 1, personId(), r.pick([0, 1, 2, 3, 4, 5, 6, 9]), r.pick<WeekdayRuleKind>(["always_works", "always_off", "sometimes" as WeekdayRuleKind]), r.pick([null, shiftId()]), {
+        effectiveFrom: r.pick(["2000-01-01", "2024-02-15"]),
+        effectiveTo: maybeDate(),
+      }),
+    ),
+    timeOffTypes: [
+      { id: 1, code: "VAC", printLabel: "VAC" },
+      { id: 2, code: "SICK", printLabel: "sick" },
+      { id: 3, code: "T", printLabel: "10 Training" },
+    ],
+    timeOff: r.times(0, 8, (i) => {
+      const start = date();
+      return timeOff(i + 1, personId(), r.int(1, 4), start, r.next() < 0.2 ? date() : start.slice(0, 8) + String(Math.min(30, Number(start.slice(8)) + r.int(0, 6))).padStart(2, "0"));
+    }),
+    events: r.times(0, 6, (i) =>
+      event(i + 1, r.pick(["Fair", "fair", "Audit", "10 Drill", "9 Drill"]), r.pick([date(), "2023-11-30", "2024-02-29"]), {
+        bold: r.next() < 0.3,
+        endDate: maybeDate(),
+        recurrence: r.pick<Recurrence>(["none", "weekly", "every_n_weeks", "monthly_date", "monthly_nth_weekday", "yearly", "daily" as Recurrence]),
+        interval: r.pick([null, 0, 1, 2, -1]),
+        ruleDetail: r.pick([null, {}, [], "x", { weekdays: [r.int(0, 6), r.int(0, 6)] }, { weekdays: [] }, { nth: [r.pick([1, 2, 3, 4, 5, -1])], weekday: r.int(0, 6) }, { nth: [-1], weekday: null }]),
+      }),
+    ),
+    eventExceptions: r.times(0, 4, () => ({ eventId: r.int(1, 7), date: date() })),
+    overrides: r.times(0, 10, (i) =>
+      override(i + 1, date(), shiftId(), r.pick([null, personId(), 42]), r.pick<OverrideKind>(["replace", "fill", "remove", "swap" as OverrideKind])),
+    ),
+    settings: {
+      showPeopleBy: r.pick(["id", "name", "Name", null as unknown as string]),
+      openLabel: r.pick(["Open {shift}", "{shift}{shift}", "", "—"]),
+    } as Dataset["settings"],
+  });
+}
+
+describe("the builder's indexes", () => {
+  it.each(Array.from({ length: 300 }, (_, i) => i + 1))("build dataset %i exactly as the plain reading does", (seed) => {
+    const data = randomDataset(seed);
+    for (const month of MONTHS) expect(buildMonth(data, month)).toEqual(referenceMonth(data, month));
+  });
+});
