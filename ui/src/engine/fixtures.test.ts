@@ -34,12 +34,16 @@ describe.each(FIXTURES)("the %s fixture", (name) => {
   const unique = (values: unknown[]) => new Set(values).size === values.length;
   const ids = (list: { id: number }[]) => new Set(list.map((r) => r.id));
 
-  it("is one dataset with every record's keys in declaration order and no undefined values", () => {
+  it("is one dataset with every record's keys in declaration order and whole numbers only", () => {
     expect(Object.keys(d)).toEqual(Object.keys(emptyDataset()));
     expect(Object.keys(d.settings)).toEqual(Object.keys(defaultSettings));
     expect(d.settings.wizardDone).toBe(true);
     for (const [list, keys] of Object.entries(RECORD_KEYS)) {
-      for (const record of d[list as keyof Dataset] as object[]) expect(Object.keys(record)).toEqual(keys);
+      for (const record of d[list as keyof Dataset] as object[]) {
+        expect(Object.keys(record)).toEqual(keys);
+        const numbers = Object.values(record).filter((value) => typeof value === "number");
+        expect(numbers.every(Number.isSafeInteger), list).toBe(true);
+      }
     }
   });
 
