@@ -1,0 +1,214 @@
+#include "backup/offpc_restore.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "backup/copies.hpp"
+#include "lib/app_store.hpp"
+#include "lib/commands_sync.hpp"
+#include "lib/invoke_text.hpp"
+#include "lib/local_time.hpp"
+#include "lib/log.hpp"
+#include "lib/os_error.hpp"
+#include "repo/dataset_save.hpp"
+#include "store/db.hpp"
+#include "store/schema.hpp"
+
+namespace dv {
+
+namespace fs = std::filesystem;
+using std::chrono::system_clock;
+
+std::string rfc3339_local(system_clock::time_point when) {
+  const auto since = when.time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+  const long long nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count();
+  const std::time_t t = static_cast<std::time_t>(seconds.count());
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[64];
+  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  std::string out(text, n);
+  if (nanos % 1000000 == 0 && nanos != 0) {
+    std::snprintf(text, sizeof text, ".%03lld", nanos / 1000000);
+    out += text;
+  } else if (nanos % 1000 == 0 && nanos != 0) {
+    std::snprintf(text, sizeof text, ".%06lld", nanos / 1000);
+    out += text;
+  } else if (nanos != 0) {
+    std::snprintf(text, sizeof text, ".%09lld", nanos);
+    out += text;
+  }
+  const long offset = local.tm_gmtoff;
+  const long magnitude = std::labs(offset);
+  std::snprintf(text, sizeof text, "%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600, (magnitude % 3600) / 60);
+  return out + text;
+}
+
+Result<BackupInfo> backup_to_folder(AppStore& store, const std::string& folder) {
+  if (store.read_needs_restore()) return fail(kRestoreBeforeCopying);
+  const fs::path dir(folder);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return fail("Could not use that folder: " + os_error_text(ec));
+  const std::string name = "dovanta-" + format_local(system_clock::now(), "%Y-%m-%d_%H%M%S") + ".sqlite";
+  const fs::path target = dir / name;
+  const std::string at = rfc3339_local(system_clock::now());
+  {
+    auto db = store.db.lock();
+    if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+    if (Status s = upsert_setting(db->get(), "backup_folder", folder); !s) return fail(s.error());
+    if (Status s = upsert_setting(db->get(), "last_offpc_backup_at", at); !s) return fail(s.error());
+    if (Status s = vacuum_into(db->get(), target); !s) return fail(s.error());
+    if (std::error_code synced = sync_file(target)) return fail(os_error_text(synced));
+  }
+  (void)sync_folder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+  append_log(store.data_dir, "off-pc backup " + path_text(target));
+  return BackupInfo{name, path_text(target), at};
+}
+
+namespace {
+
+void remove_quietly(const fs::path& file) {
+  std::error_code ignored;
+  fs::remove(file, ignored);
+}
+
+bool anything_at(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found || (ec && ec != std::errc::no_such_file_or_directory);
+}
+
+// Steps after the content was replaced: foreign keys on, a schema version this program knows,
+// migrations up to the current version, and a clean integrity check.
+Status check_restored(sqlite3* db) {
+  (void)exec(db, "PRAGMA foreign_keys=ON;");
+  const Result<std::int32_t> version = current_schema_version(db);
+  if (!version) return fail(version.error());
+  if (*version > SUPPORTED_SCHEMA_VERSION) return fail(kRestoredNewer);
+  if (Status migrated = run_migrations(db); !migrated) return migrated;
+  Result<Statement> check = Statement::prepare(db, "PRAGMA integrity_check");
+  if (!check) return fail(check.error());
+  if (check->step() != SQLITE_ROW) return fail(last_error(db));
+  if (check->column_text(0) != "ok") return fail(kRestoredIntegrity);
+  return {};
+}
+
+// The open connection's file, when it is a file SQLite cannot read at all (not a database, or
+// its schema damaged): neither VACUUM INTO nor the online backup can work on it.
+std::optional<fs::path> unreadable_database_file(sqlite3* db) {
+  const char* file = sqlite3_db_filename(db, "main");
+  if (file == nullptr || *file == '\0') return std::nullopt;
+  Result<Statement> probe = Statement::prepare(db, "SELECT count(*) FROM sqlite_master");
+  const int code = probe ? probe->step() : sqlite3_extended_errcode(db);
+  const int primary = code & 0xff;
+  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return fs::path(file);
+  return std::nullopt;
+}
+
+// The usual restore: a rollback copy of the open database, the online copy of the chosen file
+// into it, the checks, and the rollback copy put back on any failure after the copy began.
+Status restore_in_place(const fs::path& data_dir, sqlite3* db, const fs::path& source) {
+  const fs::path rollback = data_dir / kRollbackName;
+  remove_quietly(rollback);
+  const bool taken = anything_at(rollback);
+  if (Status saved = vacuum_into(db, rollback); !saved) {
+    if (!taken) remove_quietly(rollback);  // what a failed copy left behind is no rollback copy
+    return saved;
+  }
+  Status restored = copy_database_into(db, source);
+  if (restored) restored = check_restored(db);
+  if (!restored) (void)copy_database_into(db, rollback);
+  remove_quietly(rollback);
+  return restored;
+}
+
+fs::path with_suffix(const fs::path& file, std::string_view suffix) {
+  fs::path named = file;
+  named += suffix;
+  return named;
+}
+
+// A name in the data folder for the damaged file that nothing else uses.
+fs::path unused_aside_name(const fs::path& data_dir) {
+  const std::string stamp = format_local_now("%Y-%m-%d_%H%M%S");
+  fs::path candidate = data_dir / ("rostavo-damaged-" + stamp + ".sqlite");
+  for (int n = 2; anything_at(candidate) || anything_at(with_suffix(candidate, "-journal")); ++n) {
+    candidate = data_dir / ("rostavo-damaged-" + stamp + "-" + std::to_string(n) + ".sqlite");
+  }
+  return candidate;
+}
+
+// The restore over a file SQLite cannot read: the damaged file (and its journal) moves aside
+// under a new name, a new file in its place receives the chosen backup and passes the checks,
+// and only then replaces the store's connection. Any failure puts the damaged file back.
+Status restore_by_swap(const fs::path& data_dir, Connection& connection, const fs::path& live, const fs::path& source) {
+  const fs::path journal = with_suffix(live, "-journal");
+  const fs::path aside = unused_aside_name(data_dir);
+  const fs::path aside_journal = with_suffix(aside, "-journal");
+  std::error_code ec;
+  fs::rename(live, aside, ec);
+  if (ec) return fail(os_error_text(ec));
+  bool journal_moved = false;
+  if (anything_at(journal)) {
+    fs::rename(journal, aside_journal, ec);
+    if (ec) {
+      std::error_code ignored;
+      fs::rename(aside, live, ignored);
+      return fail(os_error_text(ec));
+    }
+    journal_moved = true;
+  }
+  const auto put_back = [&](Status failure) {
+    std::error_code ignored;
+    remove_quietly(journal);
+    fs::rename(aside, live, ignored);
+    if (journal_moved) fs::rename(aside_journal, journal, ignored);
+    return failure;
+  };
+
+  Result<Connection> fresh = open_connection(live.string(), kReadWriteFlags);
+  if (!fresh) return put_back(fail(fresh.error()));
+  (void)exec(fresh->get(), "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE;");
+  Status restored = copy_database_into(fresh->get(), source);
+  if (restored) restored = check_restored(fresh->get());
+  if (!restored) {
+    fresh->reset();
+    return put_back(restored);
+  }
+  (void)sync_file(live);
+  (void)sync_folder(live.parent_path());
+  connection = std::move(*fresh);  // closes the connection to the damaged file, now aside
+  append_log(data_dir, "damaged schedule kept as " + path_text(aside));
+  return {};
+}
+
+}  // namespace
+
+Status restore_backup(AppStore& store, const std::string& path) {
+  const fs::path source(path);
+  if (Result<std::int32_t> valid = validate_backup_file(source); !valid) return fail(valid.error());
+  auto db = store.db.lock();
+  if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+
+  std::optional<fs::path> unreadable;
+  if (store.read_needs_restore()) unreadable = unreadable_database_file(db->get());
+  const Status restored = unreadable ? restore_by_swap(store.data_dir, *db, *unreadable, source)
+                                     : restore_in_place(store.data_dir, db->get(), source);
+  if (!restored) return restored;
+
+  {
+    auto flag = store.needs_restore.lock();
+    if (!flag.poisoned()) *flag = false;
+  }
+  {
+    auto message = store.open_error.lock();
+    if (!message.poisoned()) message->reset();
+  }
+  append_log(store.data_dir, "restored " + path);
+  return {};
+}
+
+}  // namespace dv
