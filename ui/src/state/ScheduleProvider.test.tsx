@@ -1,0 +1,363 @@
+// @vitest-environment jsdom
+import { act, render, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { emptyDataset } from "../engine";
+import type { Dataset, Rotation } from "../engine/types";
+import { useSchedule } from "./context";
+import { FakeStorage } from "./testing/fakeStorage";
+import { renderProvider } from "./testing/renderProvider";
+
+const LEGACY = "2-2-3 Pitman (3 on/4 off, 4 on/3 off)";
+
+function rotation(id: number, name: string): Rotation {
+  return { id, name, cycleLengthDays: 14, pattern: "11001110011000", anchorDate: "2026-01-01" };
+}
+
+function dataset(edit: (d: Dataset) => void = () => undefined): Dataset {
+  const d = emptyDataset();
+  d.settings.wizardDone = true;
+  d.shifts.push({ id: 1, code: "A", label: null, startTime: null, endTime: null, printOrder: 1, active: true });
+  edit(d);
+  return d;
+}
+
+async function started(storage: FakeStorage) {
+  const handle = renderProvider(storage);
+  await waitFor(() => expect(handle.state().ready).toBe(true));
+  return handle;
+}
+
+beforeEach(() => {
+  window.history.replaceState(null, "", "/");
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("start", () => {
+  it("loads, lists backups and becomes ready in the running phase", async () => {
+    const storage = new FakeStorage(dataset((d) => (d.settings.subtitle = "Ward 3")));
+    storage.backups = [{ name: "dovanta-backup.sqlite", path: "/b/dovanta-backup.sqlite", modifiedAt: "2026-03-05 14:03" }];
+    const { state } = await started(storage);
+    expect(storage.opsCalled()).toEqual(["init", "load", "listBackups"]);
+    expect(state()).toMatchObject({
+      error: null,
+      corrupt: false,
+      dataDir: "/home/planner/Documents/Dovanta",
+      closeBackup: storage.backups[0],
+      mode: "desktop",
+    });
+    expect(state().data.settings.subtitle).toBe("Ward 3");
+    expect(state().live?.month).toBe(state().month);
+  });
+
+  it("stops at the damaged phase without loading", async () => {
+    const storage = new FakeStorage(dataset());
+    const backup = { name: "dovanta-backup.sqlite", path: "/b/dovanta-backup.sqlite", modifiedAt: null };
+    storage.initResult = { dataDir: "/d", corrupt: true, closeBackup: backup, error: "The schedule file failed its integrity check." };
+    const { state } = await started(storage);
+    expect(storage.opsCalled()).toEqual(["init"]);
+    expect(state()).toMatchObject({ corrupt: true, error: "The schedule file failed its integrity check.", closeBackup: backup });
+    expect(state().live).toBeNull();
+  });
+
+  it.each([
+    ["init", "database is locked", "Could not open the schedule."],
+    ["load", "Database lock was poisoned.", "Could not open the schedule."],
+    ["listBackups", "no such folder", "Could not open the schedule."],
+    ["load", new Error("The saved browser preview is unreadable."), "The saved browser preview is unreadable."],
+  ])("a refused %s fails the start with its text", async (op, reason, shown) => {
+    const storage = new FakeStorage(dataset());
+    storage.failNext(op, reason);
+    const { state } = await started(storage);
+    expect(state().error).toBe(shown);
+    expect(state().corrupt).toBe(false);
+  });
+
+  it("renames a legacy rotation and saves that once, directly, before ready", async () => {
+    const storage = new FakeStorage(
+      dataset((d) => d.rotations.push(rotation(4, LEGACY), rotation(5, "3 on / 4 off, 4 on / 3 off"), rotation(6, "Nights 4 ON/3 OFF"))),
+    );
+    storage.months = { "2026-02": { month: "2026-02", builtAt: "x", frozen: true, built: { month: "2026-02", days: [], flags: [], gaps: [], entries: [] } } };
+    const { state } = await started(storage);
+    expect(storage.opsCalled()).toEqual(["init", "load", "saveDataset", "listBackups"]);
+    const [saved, options] = storage.callsOf("saveDataset")[0] as [Dataset, object];
+    expect(options).toEqual({ skipBackup: true, clearMonths: false });
+    expect(saved.rotations.map((r) => r.name)).toEqual(["2-2-3 (Pitman)", "3 on / 4 off, 4 on / 3 off", "Nights 4 ON/3 OFF"]);
+    expect(saved.rotations[0]).toEqual({ ...rotation(4, LEGACY), name: "2-2-3 (Pitman)" });
+    expect(state().data.rotations[0].name).toBe("2-2-3 (Pitman)");
+    expect(Object.keys(state().months)).toEqual(["2026-02"]);
+  });
+
+  it("sends no save when no name is legacy", async () => {
+    const storage = new FakeStorage(dataset((d) => d.rotations.push(rotation(1, "2-2-3 (Pitman)"))));
+    await started(storage);
+    expect(storage.callsOf("saveDataset")).toEqual([]);
+  });
+
+  it("fails the start when the rename's save is refused", async () => {
+    const storage = new FakeStorage(dataset((d) => d.rotations.push(rotation(1, LEGACY))));
+    storage.failNext("saveDataset", "disk I/O error");
+    const { state } = await started(storage);
+    expect(state().error).toBe("Could not open the schedule.");
+  });
+
+  it("takes the view and month from the address", async () => {
+    window.history.replaceState(null, "", "/#/print/2024-03");
+    const { state } = await started(new FakeStorage(dataset()));
+    expect(state().view).toBe("print");
+    expect(state().month).toBe("2024-03");
+  });
+});
+
+describe("save queue", () => {
+  it("saves two updates in order, the second holding both changes", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    let first!: Promise<void>;
+    let second!: Promise<void>;
+    act(() => {
+      first = state().update((d) => (d.settings.subtitle = "one"));
+      second = state().update((d) => (d.settings.openLabel = "two"));
+    });
+    expect(state().data.settings.subtitle).toBe("one");
+    expect(state().data.settings.openLabel).toBe("two");
+    await act(() => Promise.all([first, second]));
+    const saves = storage.callsOf("saveDataset") as [Dataset, object][];
+    expect(saves.map(([d]) => [d.settings.subtitle, d.settings.openLabel])).toEqual([
+      ["one", emptyDataset().settings.openLabel],
+      ["one", "two"],
+    ]);
+    expect(saves[0][1]).toEqual({ skipBackup: true });
+  });
+
+  it("keeps a change whose save failed on screen and still saves the next one", async () => {
+    const storage = new FakeStorage(dataset());
+    storage.failNext("saveDataset", "disk full");
+    const { state } = await started(storage);
+    let failed!: Promise<void>;
+    act(() => {
+      failed = state().update((d) => (d.settings.subtitle = "lost"));
+    });
+    await act(() => expect(failed).rejects.toBe("disk full"));
+    expect(state().data.settings.subtitle).toBe("lost");
+    expect(state().saveFailed).toBe(true);
+    await act(() => state().update((d) => (d.settings.openLabel = "next")));
+    expect(storage.data.settings).toMatchObject({ subtitle: "lost", openLabel: "next" });
+    expect(state().saveFailed).toBe(false);
+  });
+
+  it("stops an update whose mutator throws before anything changes", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    const before = state().data;
+    await expect(
+      state().update((d) => {
+        d.settings.subtitle = "half";
+        throw new Error("bad edit");
+      }),
+    ).rejects.toThrow("bad edit");
+    expect(state().data).toBe(before);
+    expect(storage.callsOf("saveDataset")).toEqual([]);
+  });
+
+  it("rebuilds and stores a saved month after the dataset save when asked", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    await act(() => state().update((d) => (d.settings.subtitle = "x"), { rebuildMonth: "2026-02" }));
+    expect(storage.opsCalled().slice(-2)).toEqual(["saveDataset", "saveMonth"]);
+    expect(state().months["2026-02"]).toMatchObject({ month: "2026-02", frozen: true });
+    expect(state().months["2026-02"].built.month).toBe("2026-02");
+  });
+
+  it("does not save the month when the dataset save failed", async () => {
+    const storage = new FakeStorage(dataset());
+    storage.failNext("saveDataset", "refused");
+    const { state } = await started(storage);
+    await act(() => expect(state().update(() => undefined, { rebuildMonth: "2026-02" })).rejects.toBe("refused"));
+    expect(storage.callsOf("saveMonth")).toEqual([]);
+    expect(state().months).toEqual({});
+  });
+
+  it("builds the month shown at the call, even after switching months", async () => {
+    const storage = new FakeStorage(dataset());
+    const release = storage.holdNext("saveDataset");
+    const { state } = await started(storage);
+    act(() => state().setMonth("2026-05"));
+    let build!: Promise<void>;
+    act(() => {
+      void state().update((d) => (d.settings.subtitle = "held"));
+      build = state().buildMonthNow();
+      state().setMonth("2026-06");
+    });
+    release();
+    await act(() => build);
+    const [saved] = storage.callsOf("saveMonth")[0] as [{ month: string; builtAt: string; frozen: boolean }];
+    expect(saved.month).toBe("2026-05");
+    expect(saved.frozen).toBe(true);
+    expect(saved.builtAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    expect(Object.keys(state().months)).toEqual(["2026-05"]);
+  });
+
+  it("shows a replacement only after its save, and keeps the old dataset and months when it fails", async () => {
+    const storage = new FakeStorage(dataset((d) => (d.settings.subtitle = "old")));
+    storage.months = { "2026-02": { month: "2026-02", builtAt: "x", frozen: true, built: { month: "2026-02", days: [], flags: [], gaps: [], entries: [] } } };
+    storage.failNext("saveDataset", "refused");
+    const { state } = await started(storage);
+    const replacement = dataset((d) => (d.settings.subtitle = "new"));
+    await act(() => expect(state().replaceAll(replacement)).rejects.toBe("refused"));
+    expect(state().data.settings.subtitle).toBe("old");
+    expect(Object.keys(state().months)).toEqual(["2026-02"]);
+    expect(storage.callsOf("saveDataset")[0][1]).toEqual({ clearMonths: true, skipBackup: true });
+
+    await act(() => state().replaceAll(replacement));
+    expect(state().data.settings.subtitle).toBe("new");
+    expect(state().months).toEqual({});
+  });
+});
+
+describe("backup actions", () => {
+  it("backupNow without a folder resolves with null and calls nothing", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    const before = storage.calls.length;
+    expect(await state().backupNow()).toBeNull();
+    expect(storage.calls.length).toBe(before);
+  });
+
+  it("backupNow copies after the queued saves, reloads and gives the path", async () => {
+    const storage = new FakeStorage(dataset((d) => (d.settings.backupFolder = "/media/usb")));
+    const { state } = await started(storage);
+    const release = storage.holdNext("saveDataset");
+    let path!: Promise<string | null>;
+    act(() => {
+      void state().update((d) => (d.settings.subtitle = "latest"));
+      path = state().backupNow();
+    });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(storage.callsOf("backupToFolder")).toEqual([]);
+    release();
+    await act(async () => expect(await path).toBe("/media/usb/dovanta-copy.sqlite"));
+    expect(storage.opsCalled().slice(-4)).toEqual(["saveDataset", "backupToFolder", "load", "listBackups"]);
+  });
+
+  it("chooseBackupFolder stores a chosen folder and does nothing when cancelled", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    await act(() => state().chooseBackupFolder());
+    expect(storage.callsOf("saveDataset")).toEqual([]);
+    storage.pickedDirectory = "/media/usb";
+    await act(() => state().chooseBackupFolder());
+    expect(state().data.settings.backupFolder).toBe("/media/usb");
+    expect(storage.data.settings.backupFolder).toBe("/media/usb");
+  });
+
+  it("restore tells a cancelled picker from a restore, and ends the damaged phase", async () => {
+    const storage = new FakeStorage(dataset((d) => (d.settings.subtitle = "restored")));
+    storage.initResult = { dataDir: "/d", corrupt: true, closeBackup: null, error: "damaged" };
+    const { state } = await started(storage);
+    expect(await state().restore()).toBe(false);
+    expect(state().corrupt).toBe(true);
+    storage.pickedFile = "/media/usb/dovanta-2026.sqlite";
+    await act(async () => expect(await state().restore()).toBe(true));
+    expect(storage.callsOf("restore")).toEqual([["/media/usb/dovanta-2026.sqlite"]]);
+    expect(state()).toMatchObject({ corrupt: false, error: null, ready: true });
+    expect(state().data.settings.subtitle).toBe("restored");
+  });
+
+  it("a failed restore leaves the damaged phase as it was", async () => {
+    const storage = new FakeStorage(dataset());
+    storage.initResult = { dataDir: "/d", corrupt: true, closeBackup: null, error: "damaged" };
+    storage.failNext("restore", "That backup could not be read.");
+    const { state } = await started(storage);
+    await act(() => expect(state().restoreNamed("/d/backup/x.sqlite")).rejects.toBe("That backup could not be read."));
+    expect(state()).toMatchObject({ corrupt: true, error: "damaged" });
+    expect(storage.callsOf("load")).toEqual([]);
+  });
+
+  it("restoreNamed waits for queued saves so none lands after the restore", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    const release = storage.holdNext("saveDataset");
+    let restored!: Promise<void>;
+    act(() => {
+      void state().update((d) => (d.settings.subtitle = "edit"));
+      restored = state().restoreNamed("/d/backup/dovanta-backup.sqlite");
+    });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(storage.callsOf("restore")).toEqual([]);
+    release();
+    await act(() => restored);
+    expect(storage.opsCalled().slice(-4)).toEqual(["saveDataset", "restore", "load", "listBackups"]);
+  });
+
+  it("refreshBackups reads the close backup again", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    storage.backups = [{ name: "b", path: "/b", modifiedAt: null }];
+    await act(() => state().refreshBackups());
+    expect(state().closeBackup).toEqual(storage.backups[0]);
+  });
+});
+
+describe("leaving the page", () => {
+  it("asks for the close backup on beforeunload without waiting, and stops after unmount", async () => {
+    const storage = new FakeStorage(dataset());
+    storage.failNext("backup", "unknown command backup");
+    const { unmount } = await started(storage);
+    window.dispatchEvent(new Event("beforeunload"));
+    expect(storage.callsOf("backup")).toEqual([["close"]]);
+    unmount();
+    window.dispatchEvent(new Event("beforeunload"));
+    expect(storage.callsOf("backup")).toHaveLength(1);
+  });
+
+  it("__dovantaSettle resolves only once every queued save has settled", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state, unmount } = await started(storage);
+    const release = storage.holdNext("saveDataset");
+    act(() => {
+      void state().update((d) => (d.settings.subtitle = "a"));
+      void state().update((d) => (d.settings.subtitle = "b"));
+    });
+    const settle = (window as { __dovantaSettle?: () => Promise<void> }).__dovantaSettle;
+    expect(settle).toBeTypeOf("function");
+    let settled = false;
+    const waiting = settle!().then(() => (settled = true));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(settled).toBe(false);
+    release();
+    await act(() => waiting);
+    expect(storage.data.settings.subtitle).toBe("b");
+    unmount();
+    expect((window as { __dovantaSettle?: unknown }).__dovantaSettle).toBeUndefined();
+  });
+});
+
+describe("derived values", () => {
+  it("shows the saved build when there is one and marks it dirty when the live build differs", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    act(() => state().setMonth("2026-03"));
+    expect(state().shown).toBe(state().live);
+    expect(state().dirty).toBe(false);
+    await act(() => state().buildMonthNow());
+    expect(state().shown).toBe(state().months["2026-03"].built);
+    expect(state().dirty).toBe(false);
+    await act(() =>
+      state().update((d) => {
+        d.events.push({ id: 1, title: "Fair", bold: true, startDate: "2026-03-10", endDate: null, recurrence: "none", interval: null, ruleDetail: null });
+      }),
+    );
+    expect(state().dirty).toBe(true);
+  });
+
+  it("useSchedule outside the provider throws", () => {
+    function Lonely() {
+      useSchedule();
+      return null;
+    }
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    expect(() => render(<Lonely />)).toThrow("useSchedule outside provider");
+  });
+});

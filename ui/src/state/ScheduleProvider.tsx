@@ -1,0 +1,244 @@
+// The page's application state: start, dataset, saved months, shown month and view, and the save queue.
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { buildMonth, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotationNames } from "../engine";
+import type { BackupInfo, Dataset, SavedMonths } from "../engine/types";
+import { copyDataset } from "./copyDataset";
+import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
+import { currentMonth, todayString } from "./dates";
+import { parseRouteHash } from "./route";
+import { createSaveQueue } from "./saveQueue";
+import { createStorage, type StorageAdapter } from "./storage";
+
+export const OPEN_FAILED = "Could not open the schedule.";
+
+/** The page function the shell calls before the window closes: resolves once every queued save has settled. */
+type SettleHost = { __dovantaSettle?: () => Promise<void> };
+
+/** The loaded dataset with legacy rotation names replaced, or the loaded one itself when none changed. */
+function withCurrentRotationNames(data: Dataset): Dataset {
+  const renamed = migrateRotationNames(data.rotations);
+  const changed = renamed.some((rotation, i) => rotation.name !== data.rotations[i].name);
+  return changed ? { ...data, rotations: renamed } : data;
+}
+
+export function ScheduleProvider({ children, storage: given }: { children: ReactNode; storage?: StorageAdapter }) {
+  const [storage] = useState<StorageAdapter>(() => given ?? createStorage());
+  const [route] = useState(() => parseRouteHash());
+  const [queue] = useState(createSaveQueue);
+
+  const [ready, setReady] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [corrupt, setCorrupt] = useState(false);
+  const [closeBackup, setCloseBackup] = useState<BackupInfo | null>(null);
+  const [dataDir, setDataDir] = useState("");
+  const [data, setData] = useState<Dataset>(emptyDataset);
+  const [months, setMonths] = useState<SavedMonths>({});
+  const [month, setMonth] = useState(() => route.month ?? currentMonth());
+  const [view, setView] = useState(route.view);
+  const [bannerDismissed, setBannerDismissed] = useState(false);
+  const [saveFailed, setSaveFailed] = useState(false);
+
+  const latest = useRef<Dataset>(data);
+  const shownMonth = useRef(month);
+  shownMonth.current = month;
+
+  const showDataset = useCallback((next: Dataset) => {
+    latest.current = next;
+    setData(next);
+  }, []);
+
+  const reload = useCallback(async () => {
+    const loaded = await storage.load();
+    const dataset = withCurrentRotationNames(loaded.data);
+    if (dataset !== loaded.data) await storage.saveDataset(dataset, { skipBackup: true, clearMonths: false });
+    showDataset(dataset);
+    setMonths(loaded.months);
+    // What is shown is now what is stored, so no failed edit is left unsaved on screen.
+    setSaveFailed(false);
+    const backups = await storage.listBackups();
+    setCloseBackup(backups[0] ?? null);
+  }, [storage, showDataset]);
+
+  useEffect(() => {
+    let alive = true;
+    (async () => {
+      try {
+        const init = await storage.init();
+        if (!alive) return;
+        setDataDir(init.dataDir);
+        setCloseBackup(init.closeBackup);
+        if (init.corrupt) {
+          setCorrupt(true);
+          setError(init.error);
+          setReady(true);
+          return;
+        }
+        await reload();
+        if (alive) setReady(true);
+      } catch (e) {
+        if (!alive) return;
+        setError(e instanceof Error ? e.message : OPEN_FAILED);
+        setReady(true);
+      }
+    })();
+    return () => {
+      alive = false;
+    };
+  }, [storage, reload]);
+
+  useEffect(() => {
+    const onLeave = () => {
+      storage.backup("close").catch(() => undefined);
+    };
+    window.addEventListener("beforeunload", onLeave);
+    return () => window.removeEventListener("beforeunload", onLeave);
+  }, [storage]);
+
+  useEffect(() => {
+    const host = window as SettleHost;
+    const settle = () => queue.whenIdle();
+    host.__dovantaSettle = settle;
+    return () => {
+      if (host.__dovantaSettle === settle) delete host.__dovantaSettle;
+    };
+  }, [queue]);
+
+  const saveBuild = useCallback(
+    async (monthText: string, dataset: Dataset) => {
+      const saved = makeSavedMonth(monthText, buildMonth(dataset, monthText), new Date());
+      await storage.saveMonth(saved);
+      setMonths((prev) => ({ ...prev, [monthText]: saved }));
+    },
+    [storage],
+  );
+
+  const update = useCallback(
+    (mutator: (data: Dataset) => void, options: UpdateOptions = {}): Promise<void> => {
+      const copy = copyDataset(latest.current);
+      try {
+        mutator(copy);
+      } catch (e) {
+        return Promise.reject(e);
+      }
+      showDataset(copy);
+      return queue.enqueue(async () => {
+        try {
+          await storage.saveDataset(copy, { skipBackup: true });
+        } catch (e) {
+          setSaveFailed(true);
+          throw e;
+        }
+        setSaveFailed(false);
+        if (options.rebuildMonth) await saveBuild(options.rebuildMonth, copy);
+      });
+    },
+    [queue, storage, showDataset, saveBuild],
+  );
+
+  const buildMonthNow = useCallback(() => {
+    const monthText = shownMonth.current;
+    return queue.enqueue(() => saveBuild(monthText, latest.current));
+  }, [queue, saveBuild]);
+
+  const replaceAll = useCallback(
+    (dataset: Dataset) =>
+      queue.enqueue(async () => {
+        await storage.saveDataset(dataset, { clearMonths: true, skipBackup: true });
+        showDataset(dataset);
+        setMonths({});
+        setSaveFailed(false);
+      }),
+    [queue, storage, showDataset],
+  );
+
+  // The backup actions call storage directly, but only once every queued save has reached it,
+  // so that a copy holds the latest edits and no queued save can write older data over a restore.
+  const backupNow = useCallback(async (): Promise<string | null> => {
+    const folder = latest.current.settings.backupFolder;
+    if (!folder) return null;
+    await queue.whenIdle();
+    const info = await storage.backupToFolder(folder);
+    await reload();
+    return info.path;
+  }, [queue, storage, reload]);
+
+  const chooseBackupFolder = useCallback(async () => {
+    const folder = await storage.pickDirectory();
+    if (folder == null) return;
+    await update((d) => {
+      d.settings.backupFolder = folder;
+    });
+  }, [storage, update]);
+
+  const restoreFrom = useCallback(
+    async (path: string) => {
+      await queue.whenIdle();
+      await storage.restore(path);
+      await reload();
+      setCorrupt(false);
+      setError(null);
+    },
+    [queue, storage, reload],
+  );
+
+  const restore = useCallback(async (): Promise<boolean> => {
+    const file = await storage.pickBackupFile();
+    if (file == null) return false;
+    await restoreFrom(file);
+    setReady(true);
+    return true;
+  }, [storage, restoreFrom]);
+
+  const refreshBackups = useCallback(async () => {
+    const backups = await storage.listBackups();
+    setCloseBackup(backups[0] ?? null);
+  }, [storage]);
+
+  const dismissBanner = useCallback(() => setBannerDismissed(true), []);
+
+  const live = useMemo(() => (ready && !corrupt ? buildMonth(data, month) : null), [ready, corrupt, data, month]);
+  const saved = months[month];
+  const shown = saved ? saved.built : live;
+  const dirty = useMemo(() => (saved && live ? isMonthChanged(saved, live) : false), [saved, live]);
+  const today = todayString();
+
+  const value = useMemo<ScheduleContextValue>(
+    () => ({
+      ready,
+      error,
+      corrupt,
+      closeBackup,
+      dataDir,
+      data,
+      months,
+      month,
+      view,
+      bannerDismissed,
+      saveFailed,
+      mode: storage.mode,
+      today,
+      live,
+      shown,
+      dirty,
+      setMonth,
+      setView,
+      dismissBanner,
+      update,
+      buildMonthNow,
+      replaceAll,
+      reload,
+      backupNow,
+      chooseBackupFolder,
+      restore,
+      restoreNamed: restoreFrom,
+      refreshBackups,
+    }),
+    [
+      ready, error, corrupt, closeBackup, dataDir, data, months, month, view, bannerDismissed, saveFailed,
+      storage, today, live, shown, dirty, dismissBanner, update, buildMonthNow, replaceAll, reload,
+      backupNow, chooseBackupFolder, restore, restoreFrom, refreshBackups,
+    ],
+  );
+
+  return <ScheduleContext.Provider value={value}>{children}</ScheduleContext.Provider>;
+}

@@ -1,0 +1,21 @@
+// The page's application state and its storage.
+export { ScheduleProvider, OPEN_FAILED } from "./ScheduleProvider";
+export { useSchedule, ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
+export { todayString, currentMonth, backupTimestamp } from "./dates";
+export { VIEW_IDS, parseRouteHash, routeHash, type Route, type ViewId } from "./route";
+export { createSaveQueue, type SaveQueue } from "./saveQueue";
+export { copyDataset } from "./copyDataset";
+export { createStorage, isDesktop, type StorageAdapter, type SaveDatasetOptions } from "./storage";
+export { DesktopStorage } from "./DesktopStorage";
+export { BrowserStorage, BROWSER_DATA_DIR } from "./BrowserStorage";
+export {
+  readBrowserState,
+  writeBrowserState,
+  normalizeSettings,
+  backupInfoOf,
+  emptyBrowserState,
+  STORAGE_KEY,
+  LEGACY_STORAGE_KEY,
+  type BrowserState,
+  type StoredBackup,
+} from "./browserState";

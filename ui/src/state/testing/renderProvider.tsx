@@ -1,0 +1,33 @@
+// Renders the real provider over a fake storage and exposes the latest context value.
+import { render, type RenderResult } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { useSchedule } from "../context";
+import type { ScheduleContextValue } from "../context";
+import { ScheduleProvider } from "../ScheduleProvider";
+import type { StorageAdapter } from "../storageAdapter";
+
+export interface ProviderHandle extends RenderResult {
+  /** The context as of the latest render. */
+  state(): ScheduleContextValue;
+}
+
+export function renderProvider(storage: StorageAdapter, children?: ReactNode): ProviderHandle {
+  let latest: ScheduleContextValue | null = null;
+  function Probe() {
+    latest = useSchedule();
+    return null;
+  }
+  const result = render(
+    <ScheduleProvider storage={storage}>
+      <Probe />
+      {children}
+    </ScheduleProvider>,
+  );
+  return {
+    ...result,
+    state() {
+      if (latest === null) throw new Error("provider not rendered");
+      return latest;
+    },
+  };
+}

@@ -1,0 +1,187 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { emptyDataset } from "../engine";
+import type { BuiltMonth, Dataset, Gap, ScheduleFlag } from "../engine/types";
+import { currentMonth, ScheduleProvider } from "../state";
+import { FakeStorage } from "../state/testing/fakeStorage";
+import { renderProvider } from "../state/testing/renderProvider";
+import { AppShell } from "./AppShell";
+
+function dataset(edit: (d: Dataset) => void = () => undefined): Dataset {
+  const d = emptyDataset();
+  d.settings.wizardDone = true;
+  edit(d);
+  return d;
+}
+
+function builtWith(month: string, gaps: number, flags: number): BuiltMonth {
+  const gap: Gap = { date: `${month}-02`, shiftId: 1, shiftCode: "A" };
+  const flag: ScheduleFlag = { kind: "double_booked", date: `${month}-02`, personId: 1, message: "Ann works twice." };
+  return {
+    month,
+    days: [],
+    flags: Array.from({ length: flags }, () => flag),
+    gaps: Array.from({ length: gaps }, () => gap),
+    entries: [],
+  };
+}
+
+async function shell(storage: FakeStorage) {
+  const handle = renderProvider(storage, <AppShell />);
+  await waitFor(() => expect(handle.state().ready).toBe(true));
+  return handle;
+}
+
+beforeEach(() => {
+  window.history.replaceState(null, "", "/#/people");
+});
+afterEach(cleanup);
+
+describe("AppShell", () => {
+  it("shows the opening card until the start has finished", async () => {
+    const storage = new FakeStorage(dataset());
+    const release = storage.holdNext("init");
+    render(
+      <ScheduleProvider storage={storage}>
+        <AppShell />
+      </ScheduleProvider>,
+    );
+    expect(screen.getByRole("heading").textContent).toBe("Opening the schedule…");
+    expect(screen.getByText("Looking in Documents\\Dovanta\\.")).toBeTruthy();
+    await act(async () => release());
+    await waitFor(() => expect(document.querySelector(".rail")).not.toBeNull());
+  });
+
+  it("shows the error card with the failure text after a refused load, never the wizard", async () => {
+    const storage = new FakeStorage(dataset((d) => (d.settings.wizardDone = false)));
+    storage.failNext("load", "Database lock was poisoned.");
+    const { container } = await shell(storage);
+    expect(screen.getByRole("heading").textContent).toBe("Could not open the schedule");
+    expect(screen.getByText("Could not open the schedule.")).toBeTruthy();
+    expect(container.querySelector(".wizard")).toBeNull();
+    expect(container.querySelector(".rail")).toBeNull();
+    expect(container.querySelectorAll("button")).toHaveLength(0);
+  });
+
+  it.each([
+    ["first run", false, "/#/month"],
+    ["opened again", true, "/#/wizard"],
+  ])("shows the wizard branch instead of the layout (%s)", async (_case, wizardDone, address) => {
+    window.history.replaceState(null, "", address);
+    const { container, state } = await shell(new FakeStorage(dataset((d) => (d.settings.wizardDone = wizardDone))));
+    expect(container.querySelector(".wizard")).not.toBeNull();
+    expect(container.querySelector(".rail")).toBeNull();
+    expect(state().data.settings.wizardDone).toBe(wizardDone);
+  });
+
+  it("lays out the rail with its items, the active view, the folder line and the page rule", async () => {
+    const { container } = await shell(new FakeStorage(dataset((d) => (d.settings.paper = "legal"))));
+    const rail = container.querySelector("nav.rail")!;
+    expect(rail.parentElement!.className).toBe("app");
+    expect(container.querySelector(".app > main.main")).not.toBeNull();
+    expect(rail.querySelector(".brand")!.textContent).toBe("DovantaOffline");
+    const buttons = [...rail.querySelectorAll("button")];
+    expect(buttons.map((b) => b.textContent)).toEqual(["Month", "Gaps", "Review", "People", "Shifts", "Time off", "Events", "Settings"]);
+    expect(buttons.every((b) => b.type === "button")).toBe(true);
+    expect(rail.querySelector(".nav.active")!.textContent).toBe("People");
+    expect(rail.querySelector(".fine")!.textContent).toBe("Documents\\Dovanta\\");
+    expect(container.querySelector("style")!.textContent).toBe("@page { size: legal portrait; margin: 0.2in; }");
+    expect(container.querySelector("main.main")!.children).toHaveLength(0);
+  });
+
+  it.each([
+    [0, 0, null, null],
+    [3, 5, "3", "5"],
+    [0, 2, null, "2"],
+  ])("shows %i open slots and %i flags as badges", async (gaps, flags, gapsBadge, reviewBadge) => {
+    const month = currentMonth();
+    const storage = new FakeStorage(dataset());
+    storage.months = { [month]: { month, builtAt: "2026-01-01T00:00:00.000Z", frozen: true, built: builtWith(month, gaps, flags) } };
+    const { container } = await shell(storage);
+    const badge = (label: string) => {
+      const button = [...container.querySelectorAll(".rail button")].find((b) => b.firstChild!.textContent === label)!;
+      const span = button.querySelector(".badge");
+      return span ? [span.className, span.textContent] : null;
+    };
+    expect(badge("Gaps")).toEqual(gapsBadge && ["badge", gapsBadge]);
+    expect(badge("Review")).toEqual(reviewBadge && ["badge quiet", reviewBadge]);
+    expect(container.querySelectorAll(".rail .badge")).toHaveLength(Number(gaps > 0) + Number(flags > 0));
+  });
+
+  it("keeps the address hash in step without adding history entries", async () => {
+    const { state } = await shell(new FakeStorage(dataset()));
+    const entries = window.history.length;
+    fireEvent.click(screen.getByRole("button", { name: "Settings" }));
+    expect(window.location.hash).toBe("#/settings");
+    fireEvent.click(screen.getByRole("button", { name: "Events" }));
+    expect(window.location.hash).toBe("#/events");
+    act(() => state().setView("print"));
+    act(() => state().setMonth("2026-03"));
+    expect(window.location.hash).toBe("#/print/2026-03");
+    expect(window.history.length).toBe(entries);
+  });
+
+  it("shows the save-failure sentence above the view until a later save succeeds", async () => {
+    const storage = new FakeStorage(dataset());
+    storage.failNext("saveDataset", "disk I/O error");
+    storage.failNext("saveDataset", "disk I/O error");
+    const { state, container } = await shell(storage);
+    const sentence = () => container.querySelector("main.main > p.error-text");
+    expect(sentence()).toBeNull();
+
+    await act(() => state().update((d) => (d.settings.subtitle = "a")).catch(() => undefined));
+    expect(sentence()!.textContent).toBe("Could not save that change.");
+    expect(container.querySelector("main.main")!.firstElementChild).toBe(sentence());
+    await act(() => state().update((d) => (d.settings.subtitle = "b")).catch(() => undefined));
+    expect(sentence()).not.toBeNull();
+    await act(() => state().update((d) => (d.settings.subtitle = "c")));
+    expect(sentence()).toBeNull();
+  });
+});
+
+describe("damaged-file screen", () => {
+  const closeBackup = { name: "dovanta-backup.sqlite", path: "/d/backup/dovanta-backup.sqlite", modifiedAt: "2026-03-05 14:03" };
+
+  it.each([
+    [null, null, "The database failed its integrity check. The current file was left untouched.", "No on-close backup was found."],
+    ["The schedule file failed its integrity check.", { ...closeBackup, modifiedAt: null }, "The schedule file failed its integrity check.", "Restore the copy saved when the app last closed"],
+    [null, closeBackup, "The database failed its integrity check. The current file was left untouched.", "Restore the copy saved when the app last closed (2026-03-05 14:03)"],
+  ])("shows %j with close backup %j", async (error, backup, help, offer) => {
+    const storage = new FakeStorage(dataset());
+    storage.initResult = { dataDir: "/d", corrupt: true, closeBackup: backup, error };
+    const { container } = await shell(storage);
+    expect(container.querySelector(".center-page > .card.stack")).not.toBeNull();
+    expect(screen.getByRole("heading").textContent).toBe("The schedule file did not check out");
+    expect(screen.getByText(help)).toBeTruthy();
+    expect(screen.getByText(offer)).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Restore from a file" }).className).toBe("ghost");
+    expect(container.querySelector(".rail")).toBeNull();
+  });
+
+  it("shows a failed restore's text in place of the message, then restores the close backup into the running phase", async () => {
+    const storage = new FakeStorage(dataset());
+    storage.initResult = { dataDir: "/d", corrupt: true, closeBackup, error: "The schedule file failed its integrity check." };
+    storage.failNext("restore", "That backup could not be read. The current schedule was left as it is.");
+    const { container } = await shell(storage);
+    const offer = screen.getByRole("button", { name: "Restore the copy saved when the app last closed (2026-03-05 14:03)" });
+    expect(offer.className).toBe("primary");
+    fireEvent.click(offer);
+    await screen.findByText("That backup could not be read. The current schedule was left as it is.");
+    expect(screen.queryByText("The schedule file failed its integrity check.")).toBeNull();
+
+    fireEvent.click(offer);
+    await waitFor(() => expect(container.querySelector(".rail")).not.toBeNull());
+    expect(storage.callsOf("restore")).toEqual([[closeBackup.path], [closeBackup.path]]);
+  });
+
+  it("changes nothing when the file picker is cancelled", async () => {
+    const storage = new FakeStorage(dataset());
+    storage.initResult = { dataDir: "/d", corrupt: true, closeBackup: null, error: "damaged" };
+    await shell(storage);
+    fireEvent.click(screen.getByRole("button", { name: "Restore from a file" }));
+    await waitFor(() => expect(storage.callsOf("pickBackupFile")).toHaveLength(1));
+    expect(screen.getByText("damaged")).toBeTruthy();
+    expect(storage.callsOf("restore")).toEqual([]);
+  });
+});
