@@ -1,12 +1,93 @@
+// The program entry: registers the plugins, the start-up hook and the command dispatcher with
+// the shell, builds the compiled-in context on a thread of its own, and runs the event loop.
 #include "lib/run.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/app_context.hpp"
+#include "lib/host.hpp"
+#include "shell/builtin_plugins.hpp"
+#include "shell/large_stack_thread.hpp"
+#include "shell/shell.hpp"
 
 namespace dv {
 
-int run(int, char**) {
-  std::fputs("Dovanta: the window is not built yet\n", stderr);
-  return 1;
+namespace {
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::exit(101);
+}
+
+// --automation lets WebKitWebDriver drive the window. --test-http-scope=<loopback URL> adds one
+// loopback server to the HTTP scope and is honoured only together with --automation.
+shell::ShellOptions read_options(int argc, char** argv) {
+  shell::ShellOptions options;
+  std::optional<std::string> test_scope;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    constexpr std::string_view kScopeFlag = "--test-http-scope=";
+    if (arg == "--automation") {
+      options.automation = true;
+    } else if (arg.substr(0, kScopeFlag.size()) == kScopeFlag) {
+      test_scope = std::string(arg.substr(kScopeFlag.size()));
+    }
+  }
+  if (test_scope) {
+    if (!options.automation) {
+      std::fputs("--test-http-scope is ignored without --automation\n", stderr);
+    } else if (auto scope = shell::LoopbackTestScope::for_automation(*test_scope)) {
+      options.http_test_scope = std::move(*scope);
+    } else {
+      std::fprintf(stderr, "--test-http-scope ignored: %s\n", scope.error().c_str());
+    }
+  }
+  return options;
+}
+
+config::AppContext build_context_or_exit() {
+  std::optional<config::AppContext> context;
+  auto outcome = shell::run_on_thread_with_stack(shell::kContextThreadStack, "gen-app-context",
+                                                 [&context] { context = config::build_app_context(); });
+  if (!outcome) fatal("unable to create thread with 8MiB stack: " + outcome.error());
+  if (!outcome->completed || !context) {
+    fatal("the generated application context panicked during its creation");
+  }
+  return std::move(*context);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  const shell::ShellOptions options = read_options(argc, argv);
+  const shell::LoopbackTestScope* http_test_scope = options.http_test_scope ? &*options.http_test_scope : nullptr;
+
+  std::shared_ptr<AppStore> store;
+  shell::ShellBuilder builder(options);
+  builder.plugin(shell::dialog_plugin())
+      .plugin(shell::http_plugin(http_test_scope))
+      .plugin(shell::opener_plugin(shell::opener_path_scope()));
+  builder
+      .setup_hook([&store](const std::filesystem::path& documents) {
+        store = setup_hook(documents);
+        shell::opener_path_scope().allow_folder(documents / "Dovanta");
+      })
+      .invoke_handler([&store](std::string_view command, std::string_view args, const Responder& respond) {
+        return invoke_handler(store, command, args, respond);
+      });
+
+  const config::AppContext context = build_context_or_exit();
+  auto shell = builder.build(context);
+  if (!shell) fatal("failed to start Dovanta: " + shell.error());
+  (*shell)->run([&store](RunEvent event) { on_run_event(store, event); });
+  std::fflush(nullptr);
+  std::exit(0);
 }
 
 }  // namespace dv

@@ -1,0 +1,146 @@
+// The real program under Xvfb, driven through WebKitWebDriver: window, page, policy and bridge.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { startApp, invokeInPage } from "../lib/app.mjs";
+import { waitFor } from "../lib/webdriver.mjs";
+
+let app;
+
+before(async () => {
+  app = await startApp();
+});
+
+after(async () => {
+  await app?.stop();
+});
+
+test("the window shows the embedded page with its opening card", async () => {
+  const { session } = app;
+  assert.equal(await session.url(), "dovanta://localhost/index.html");
+  const heading = await waitFor(() => session.execute("return document.querySelector('h1')?.textContent"), {
+    what: "the opening card",
+  });
+  assert.equal(heading, "Opening the schedule…");
+  assert.equal(await session.execute("return document.title"), "Rostavo");
+  // The style sheet and the module script came through the asset protocol.
+  assert.equal(await session.execute("return document.styleSheets.length > 0"), true);
+});
+
+test("the page policy blocks an injected inline script and lets an inline style through", async () => {
+  const result = await app.session.executeAsync(`
+    const done = arguments[0];
+    window.__inlineRan = false;
+    const script = document.createElement("script");
+    script.textContent = "window.__inlineRan = true";
+    document.body.appendChild(script);
+    const box = document.createElement("div");
+    box.setAttribute("style", "width: 123px; height: 7px");
+    document.body.appendChild(box);
+    setTimeout(() => done({ ran: window.__inlineRan, width: getComputedStyle(box).width }), 100);`);
+  assert.deepEqual(result, { ran: false, width: "123px" });
+});
+
+test("the page's own eval is blocked by the policy", async () => {
+  const result = await app.session.execute(`
+    try { return String(eval("1 + 1")); } catch (error) { return error.name; }`);
+  assert.equal(result, "EvalError");
+});
+
+test("an unknown command rejects with the shell's plain text", async () => {
+  const reply = await invokeInPage(app.session, "backup", {});
+  assert.deepEqual(reply, { ok: false, error: "Command backup not found", type: "string" });
+});
+
+test("plugin calls outside the capability are refused", async () => {
+  for (const [command, args] of [
+    ["plugin:window|close", {}],
+    ["plugin:shell|execute", { program: "sh" }],
+    ["plugin:opener|open_url", { url: "file:///etc/passwd" }],
+    ["plugin:opener|open_url", { url: "javascript:alert(1)" }],
+    ["plugin:opener|open_path", { path: "/etc/passwd" }],
+  ]) {
+    const reply = await invokeInPage(app.session, command, args);
+    assert.equal(reply.ok, false, command);
+    assert.equal(reply.type, "string", command);
+    assert.ok(reply.error.length > 0, command);
+  }
+});
+
+test("arguments that cannot be sent as JSON reject in the page", async () => {
+  const reply = await invokeInPage(app.session, "init_app", undefined);
+  assert.notEqual(reply.error, "The arguments cannot be sent as JSON.");
+  const bigint = await app.session.executeAsync(`
+    const done = arguments[0];
+    window.__DOVANTA_IPC__.invoke("init_app", { n: 1n }).then(() => done("resolved"), (e) => done(typeof e));`);
+  assert.equal(bigint, "string");
+});
+
+test("the page cannot navigate away from the embedded page", async () => {
+  const { session } = app;
+  await session.execute(`location.href = "https://quenwick.example/"`);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(await session.url(), "dovanta://localhost/index.html");
+  await session.execute(`location.href = "data:text/html,<p>x</p>"`);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(await session.url(), "dovanta://localhost/index.html");
+});
+
+test("a new-window link to a web, mail or phone address goes to the opener, others do not", async () => {
+  const prevented = await app.session.execute(`
+    const results = {};
+    const cases = [
+      ["tel:+15550100", "_blank", false],
+      ["file:///etc/passwd", "_blank", false],
+      ["tel:+15550101", "", false],
+      ["tel:+15550102", "", true],
+    ];
+    for (const [href, target, ctrl] of cases) {
+      const link = document.createElement("a");
+      link.href = href;
+      link.target = target;
+      link.textContent = "link";
+      document.body.appendChild(link);
+      let seen = null;
+      const watch = (event) => { seen = event.defaultPrevented; event.preventDefault(); };
+      window.addEventListener("click", watch);
+      link.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, button: 0, ctrlKey: ctrl }));
+      window.removeEventListener("click", watch);
+      link.remove();
+      results[href + " " + target + (ctrl ? " ctrl" : "")] = seen;
+    }
+    return results;`);
+  assert.deepEqual(prevented, {
+    "tel:+15550100 _blank": true,
+    "file:///etc/passwd _blank": false,
+    "tel:+15550101 ": false,
+    "tel:+15550102  ctrl": true,
+  });
+});
+
+test("the window keeps its minimum size of 900 x 640 and has no maximum", async () => {
+  const { session } = app;
+  const start = await session.windowRect();
+  assert.equal(start.width, 1280);
+  assert.equal(start.height, 860);
+  const small = await session.setWindowRect({ width: 500, height: 300 });
+  assert.ok(small.width >= 900 && small.height >= 640, JSON.stringify(small));
+  const settled = await waitFor(async () => {
+    const rect = await session.windowRect();
+    return rect.width === 900 && rect.height === 640 ? rect : null;
+  }, { what: "the window to stop at its minimum" });
+  assert.deepEqual([settled.width, settled.height], [900, 640]);
+  const large = await session.setWindowRect({ width: 1500, height: 950 });
+  assert.deepEqual([large.width, large.height], [1500, 950]);
+  await session.setWindowRect({ width: 1280, height: 860 });
+});
+
+test("a screenshot of the window shows the page", async () => {
+  const png = await app.session.screenshot();
+  assert.equal(png.subarray(1, 4).toString(), "PNG");
+  const file = join(process.env.DOVANTA_E2E_OUT ?? tmpdir(), "dovanta-window.png");
+  writeFileSync(file, png);
+  assert.ok(png.length > 2000, `screenshot at ${file} is ${png.length} bytes`);
+});

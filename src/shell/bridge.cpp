@@ -1,0 +1,140 @@
+// The page bridge: the page posts {cmd, args} to a reply-capable script message handler; the
+// host routes the call (plugin calls through the permission check) and settles the page's
+// promise through the message's own reply object, so no script is evaluated in the page.
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "shell/bridge_protocol.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/main_window.hpp"
+#include "shell/page_scripts.hpp"
+#include "shell/shell_impl.hpp"
+
+namespace dv::shell {
+
+namespace {
+
+// One outstanding call. Settled exactly once; when the last responder goes away without a
+// reply, the page still gets a rejection. The WebKit objects are only touched on the main thread.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+  ~PendingReply() {
+    WebKitScriptMessageReply* reply = reply_;
+    JSCContext* context = context_;
+    const bool answered = settled_.load();
+    run_on_main([reply, context, answered] {
+      if (!answered) send(reply, context, {false, "The command ended without a reply."});
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  // True for the first caller only.
+  bool claim() { return !settled_.exchange(true); }
+
+  void settle(const Reply& reply) { send(reply_, context_, reply); }
+
+ private:
+  static void send(WebKitScriptMessageReply* reply, JSCContext* context, const Reply& answer) {
+    const std::string payload = encode_reply_payload(answer);
+    GBytes* bytes = g_bytes_new(payload.data(), payload.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    g_bytes_unref(bytes);
+  }
+
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::atomic<bool> settled_{false};
+};
+
+Responder make_responder(WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto pending = std::make_shared<PendingReply>(reply, context);
+  return [pending](Reply answer) {
+    if (!pending->claim()) return;
+    run_on_main([pending, answer = std::move(answer)] { pending->settle(answer); });
+  };
+}
+
+std::string string_property(JSCValue* object, const char* name) {
+  if (!jsc_value_is_object(object)) return {};
+  JSCValue* property = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (property != nullptr && jsc_value_is_string(property)) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(property);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    text.assign(data != nullptr ? data : "", size);
+    g_bytes_unref(bytes);
+  }
+  if (property != nullptr) g_object_unref(property);
+  return text;
+}
+
+void route(Shell::Impl& shell, const std::string& page_uri, JSCValue* message, const Responder& respond) {
+  if (!is_own_page(page_uri)) {
+    respond({false, "This page may not call the host."});
+    return;
+  }
+  auto request = parse_bridge_request(string_property(message, "cmd"), string_property(message, "args"));
+  if (!request) {
+    respond({false, request.error()});
+    return;
+  }
+  if (split_plugin_command(request->command)) {
+    shell.router->dispatch(request->command, origin_of(page_uri), request->args_json, respond);
+    return;
+  }
+  if (!shell.invoke_handler || !shell.invoke_handler(request->command, request->args_json, respond)) {
+    respond({false, unknown_command_text(request->command)});
+  }
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  auto& shell = *static_cast<Shell::Impl*>(data);
+  const Responder respond = make_responder(reply, jsc_value_get_context(message));
+  try {
+    WebKitWebView* view = main_web_view();
+    const char* uri = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+    route(shell, uri != nullptr ? uri : "", message, respond);
+  } catch (const std::exception& e) {
+    respond({false, e.what()});
+  } catch (...) {
+    respond({false, "The command failed."});
+  }
+  return TRUE;
+}
+
+void add_script(WebKitUserContentManager* manager, std::string_view source, const char* const* allow_list) {
+  const std::string text(source);
+  WebKitUserScript* script =
+      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+void install_bridge(Shell::Impl& shell) {
+  WebKitUserContentManager* manager = shell.content_manager;
+  const std::string name(kBridgeHandlerName);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, name.c_str(), nullptr);
+  const std::string signal = "script-message-with-reply-received::" + name;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), &shell);
+
+  const std::string pattern = std::string(config::kAssetScheme) + "://" + std::string(config::kAssetHost) + "/*";
+  const char* allow_list[] = {pattern.c_str(), nullptr};
+  add_script(manager, bridge_script(), allow_list);
+  for (const auto& plugin : shell.plugins) {
+    if (!plugin.page_script.empty()) add_script(manager, plugin.page_script, allow_list);
+  }
+}
+
+}  // namespace dv::shell

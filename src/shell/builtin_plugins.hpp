@@ -1,0 +1,23 @@
+// The three plugins the program registers, in this order: dialog, HTTP, opener.
+#pragma once
+
+#include "shell/opener_plugin.hpp"
+#include "shell/permissions.hpp"
+#include "shell/plugin_router.hpp"
+
+namespace dv::shell {
+
+// Message boxes and file choosers (GTK); replies when the user answers.
+Plugin dialog_plugin();
+
+// "fetch" on the worker pool; `test_scope` widens the scope by one loopback server (tests only,
+// null otherwise) and must outlive the plugin.
+Plugin http_plugin(const LoopbackTestScope* test_scope);
+
+// open_url, open_path and reveal_item_in_dir, on the worker pool, within `scope`.
+Plugin opener_plugin(const PathScope& scope);
+
+// The folders the opener may open files in: the data folder and the folders of saved PDFs.
+PathScope& opener_path_scope();
+
+}  // namespace dv::shell

@@ -1,0 +1,191 @@
+// The dialog plugin: GTK message boxes and native file choosers. Each command shows its dialog
+// and returns at once; the reply is sent when the user answers.
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "config/app_config.hpp"
+#include "shell/builtin_plugins.hpp"
+#include "shell/main_window.hpp"
+#include "shell/page_scripts.hpp"
+
+namespace dv::shell {
+
+namespace {
+
+using nlohmann::json;
+
+std::string text_arg(const json& args, const char* key, std::string fallback = {}) {
+  const auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+bool bool_arg(const json& args, const char* key) {
+  const auto it = args.find(key);
+  return it != args.end() && it->is_boolean() && it->get<bool>();
+}
+
+// ---- message
+
+struct MessageWait {
+  Responder respond;
+  std::string yes;  // the answer of the affirmative button
+  std::string no;   // the answer of every other way out (Cancel, Escape, closing the box)
+};
+
+void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
+  auto* wait = static_cast<MessageWait*>(data);
+  const bool yes = response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES;
+  wait->respond({true, json(yes ? wait->yes : wait->no).dump()});
+  delete wait;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void message(const std::string& args_json, const Responder& respond) {
+  const json args = json::parse(args_json);
+  const std::string buttons = text_arg(args, "buttons", "Ok");
+  GtkButtonsType type;
+  auto* wait = new MessageWait{respond, "Ok", "Ok"};
+  if (buttons == "OkCancel") {
+    type = GTK_BUTTONS_OK_CANCEL;
+    wait->no = "Cancel";
+  } else if (buttons == "YesNo") {
+    type = GTK_BUTTONS_YES_NO;
+    wait->yes = "Yes";
+    wait->no = "No";
+  } else {
+    type = GTK_BUTTONS_OK;
+  }
+  const std::string kind = text_arg(args, "kind", "info");
+  const GtkMessageType message_type = kind == "error"     ? GTK_MESSAGE_ERROR
+                                      : kind == "warning" ? GTK_MESSAGE_WARNING
+                                      : type == GTK_BUTTONS_OK ? GTK_MESSAGE_INFO
+                                                               : GTK_MESSAGE_QUESTION;
+  GtkWidget* dialog = gtk_message_dialog_new(main_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             message_type, type, "%s", text_arg(args, "message").c_str());
+  const std::string title = text_arg(args, "title", std::string(config::kProductName));
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), wait);
+  gtk_widget_show(dialog);
+}
+
+// ---- open and save
+
+// "*.json" matched without regard to the case of its letters: "*.[jJ][sS][oO][nN]".
+std::string any_case_pattern(const std::string& extension) {
+  std::string pattern = "*.";
+  for (const unsigned char c : extension) {
+    if (std::isalpha(c)) {
+      pattern += '[';
+      pattern += static_cast<char>(std::tolower(c));
+      pattern += static_cast<char>(std::toupper(c));
+      pattern += ']';
+    } else if (c == '*' || c == '?' || c == '[' || c == ']') {
+      pattern += '[';
+      pattern += static_cast<char>(c);
+      pattern += ']';
+    } else {
+      pattern += static_cast<char>(c);
+    }
+  }
+  return pattern;
+}
+
+void add_filters(GtkFileChooser* chooser, const json& args) {
+  const auto filters = args.find("filters");
+  if (filters == args.end() || !filters->is_array()) return;
+  for (const auto& entry : *filters) {
+    if (!entry.is_object()) continue;
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, text_arg(entry, "name").c_str());
+    if (const auto extensions = entry.find("extensions"); extensions != entry.end() && extensions->is_array()) {
+      for (const auto& extension : *extensions) {
+        if (!extension.is_string()) continue;
+        const auto ext = extension.get<std::string>();
+        gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : any_case_pattern(ext).c_str());
+      }
+    }
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+  }
+}
+
+// Sets the chooser's starting point from defaultPath: a folder, or a file name (with or
+// without a folder) for the save dialog.
+void set_default_path(GtkFileChooser* chooser, const std::string& default_path, bool saving) {
+  if (default_path.empty()) return;
+  namespace fs = std::filesystem;
+  const fs::path path(default_path);
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    gtk_file_chooser_set_current_folder(chooser, path.c_str());
+    return;
+  }
+  if (path.has_parent_path() && fs::is_directory(path.parent_path(), ec)) {
+    gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+  }
+  if (saving && path.has_filename()) gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+}
+
+struct ChooserWait {
+  Responder respond;
+  bool multiple;
+};
+
+void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* wait = static_cast<ChooserWait*>(data);
+  json answer = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    json paths = json::array();
+    for (GSList* item = files; item != nullptr; item = item->next) {
+      paths.push_back(static_cast<char*>(item->data));
+      g_free(item->data);
+    }
+    g_slist_free(files);
+    if (wait->multiple) {
+      answer = paths;
+    } else if (!paths.empty()) {
+      answer = paths.front();
+    }
+  }
+  wait->respond({true, answer.dump(-1, ' ', false, json::error_handler_t::replace)});
+  delete wait;
+  g_object_unref(dialog);
+}
+
+void show_chooser(const json& args, GtkFileChooserAction action, const char* accept_label, const Responder& respond) {
+  const bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+  const bool multiple = !saving && bool_arg(args, "multiple");
+  const std::string title = text_arg(args, "title");
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), main_window(), action, accept_label, "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_file_chooser_set_select_multiple(chooser, multiple);
+  if (saving) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (action != GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) add_filters(chooser, args);
+  set_default_path(chooser, text_arg(args, "defaultPath"), saving);
+  auto* wait = new ChooserWait{respond, multiple};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), wait);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+void open(const std::string& args_json, const Responder& respond) {
+  const json args = json::parse(args_json);
+  const bool directory = bool_arg(args, "directory");
+  show_chooser(args, directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", respond);
+}
+
+void save(const std::string& args_json, const Responder& respond) {
+  show_chooser(json::parse(args_json), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", respond);
+}
+
+}  // namespace
+
+Plugin dialog_plugin() {
+  return Plugin{"dialog", std::string(dialog_page_script()), {{"message", &message}, {"open", &open}, {"save", &save}}};
+}
+
+}  // namespace dv::shell

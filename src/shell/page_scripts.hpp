@@ -1,0 +1,23 @@
+// Scripts the shell runs in the page at document start, before the page's own scripts. User
+// scripts are not subject to the page's content security policy, so they need no digests.
+#pragma once
+
+#include <string_view>
+
+namespace dv::shell {
+
+// Name of the script message handler that carries the page's calls.
+inline constexpr std::string_view kBridgeHandlerName = "dovanta_ipc";
+
+// Defines window.__DOVANTA_IPC__ = {invoke(command, args) -> Promise}.
+std::string_view bridge_script();
+
+// The dialog plugin's script: alert() shows a message box without waiting; confirm() asks
+// OK/Cancel and resolves to true exactly when the answer is "Ok".
+std::string_view dialog_page_script();
+
+// The opener plugin's script: a click on a link that would open a new window (target _blank,
+// or Ctrl/Shift held) with an http, https, mailto or tel address goes to the opener instead.
+std::string_view opener_page_script();
+
+}  // namespace dv::shell

@@ -1,0 +1,97 @@
+// Building and running the shell: GTK, the web context, then the event loop with the window.
+#include "shell/shell.hpp"
+
+#include <cstdlib>
+#include <exception>
+
+#include "lib/documents.hpp"
+#include "shell/main_window.hpp"
+#include "shell/shell_impl.hpp"
+
+namespace dv::shell {
+
+namespace {
+
+std::filesystem::path documents_folder() {
+  std::optional<std::filesystem::path> platform;
+  if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) platform = dir;
+  return find_documents_folder(platform);
+}
+
+// Once the loop runs: the window first (the page starts loading), then the start-up hook,
+// then the ready event. Every command of the page is handled on this thread after the hook.
+gboolean on_loop_ready(gpointer data) {
+  auto& shell = *static_cast<Shell::Impl*>(data);
+  if (Status created = create_main_window(shell); !created) {
+    std::fprintf(stderr, "failed to create the window: %s\n", created.error().c_str());
+    std::exit(101);
+  }
+  try {
+    if (shell.setup_hook) shell.setup_hook(documents_folder());
+    if (shell.on_event) shell.on_event(RunEvent::Ready);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "start-up failed: %s\n", e.what());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+Shell::Impl::~Impl() {
+  if (content_manager != nullptr) g_object_unref(content_manager);
+  if (web_context != nullptr) g_object_unref(web_context);
+}
+
+Shell::Shell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Shell::~Shell() = default;
+
+void Shell::run(const RunEventHandler& on_event) {
+  impl_->on_event = on_event;
+  g_idle_add(&on_loop_ready, impl_.get());
+  gtk_main();
+  if (on_event) on_event(RunEvent::Exit);
+}
+
+ShellBuilder::ShellBuilder(ShellOptions options) : options_(std::move(options)) {}
+
+ShellBuilder& ShellBuilder::plugin(Plugin plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::setup_hook(SetupHook hook) {
+  setup_hook_ = std::move(hook);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::invoke_handler(InvokeHandler handler) {
+  invoke_handler_ = std::move(handler);
+  return *this;
+}
+
+Result<std::unique_ptr<Shell>> ShellBuilder::build(const config::AppContext& context) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    return fail(std::string("cannot open the display") + (display != nullptr ? std::string(" ") + display : ""));
+  }
+  auto impl = std::make_unique<Shell::Impl>();
+  impl->context = context;
+  impl->options = options_;
+  impl->plugins = plugins_;
+  impl->setup_hook = setup_hook_;
+  impl->invoke_handler = invoke_handler_;
+  const LoopbackTestScope* test_scope = impl->options.http_test_scope ? &*impl->options.http_test_scope : nullptr;
+  impl->router = std::make_unique<PluginRouter>(*context.capability, std::string(context.window.label), test_scope);
+  for (const auto& plugin : impl->plugins) impl->router->add(plugin);
+
+  impl->web_context = webkit_web_context_new();
+  // Before any web process exists: web processes run in the bubblewrap sandbox.
+  webkit_web_context_set_sandbox_enabled(impl->web_context, TRUE);
+  register_asset_scheme(impl->web_context);
+  if (impl->options.automation) enable_automation(*impl);
+  impl->content_manager = webkit_user_content_manager_new();
+  install_bridge(*impl);
+  return std::make_unique<Shell>(std::move(impl));
+}
+
+}  // namespace dv::shell

@@ -1,0 +1,47 @@
+// The shell's state shared by its GTK files (window, asset protocol, bridge, close, automation).
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "shell/shell.hpp"
+
+namespace dv::shell {
+
+struct Shell::Impl {
+  config::AppContext context;
+  ShellOptions options;
+  std::vector<Plugin> plugins;
+  SetupHook setup_hook;
+  InvokeHandler invoke_handler;
+  std::unique_ptr<PluginRouter> router;
+  RunEventHandler on_event;
+
+  WebKitWebContext* web_context = nullptr;
+  WebKitUserContentManager* content_manager = nullptr;
+  bool closing = false;  // the page is being asked to finish its saves
+  bool closed = false;   // the window is gone
+
+  ~Impl();
+};
+
+// Serves the embedded page under config::kAssetScheme.
+void register_asset_scheme(WebKitWebContext* web_context);
+
+// The message handler for the page's calls and the page scripts (bridge first, then each
+// plugin's script in registration order), limited to our own page's top frame.
+void install_bridge(Shell::Impl& shell);
+
+// Creates window `main` with its web view and starts loading the page. Fails with a line of
+// text when GTK cannot make it.
+Status create_main_window(Shell::Impl& shell);
+
+// Asks the page to finish its saves (bounded wait), then destroys the window.
+void request_close(Shell::Impl& shell);
+
+// Lets WebKitWebDriver take over the window's web view (only with --automation).
+void enable_automation(Shell::Impl& shell);
+
+}  // namespace dv::shell
