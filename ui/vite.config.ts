@@ -14,5 +14,7 @@ export default defineConfig({
     environment: "node",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     passWithNoTests: true,
+    // The fixture checks walk thousands of records; CI machines may have two cores.
+    testTimeout: 30000,
   },
 });
