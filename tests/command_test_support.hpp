@@ -150,4 +150,14 @@ inline std::filesystem::path make_database_file(const std::filesystem::path& fil
   return file;
 }
 
+// The dataset as a load gives it back after a save (lists in load order): a save into a fresh
+// start of its own beside `scratch`, then its "data".
+inline std::string loaded_form(const std::filesystem::path& scratch, std::string_view dataset_json) {
+  const std::shared_ptr<AppStore> store = setup_hook(scratch);
+  ok_value(store, "save_dataset_cmd", save_args(dataset_json));
+  const std::string state = ok_value(store, "load_state");
+  const std::size_t months = state.rfind(",\"months\":");
+  return state.substr(8, months - 8);  // between {"data": and ,"months":
+}
+
 }  // namespace dv::test

@@ -1,0 +1,134 @@
+// The close backup at exit: the first and later closes, the swap files, the checks that keep a
+// bad copy from replacing a good one, and the exits that must change nothing.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "backup/close_backup.hpp"
+#include "command_test_support.hpp"
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+using dv::test::names_in;
+using dv::test::ok_value;
+using dv::test::read_file;
+
+namespace {
+
+class CloseBackup : public ::testing::Test {
+ protected:
+  dv::test::TempDir tmp;
+  std::shared_ptr<dv::AppStore> store = dv::setup_hook(tmp.path());
+  fs::path data = tmp.path() / "Dovanta";
+  fs::path folder = data / "backup";
+  fs::path backup = folder / "dovanta-backup.sqlite";
+
+  std::string log() { return read_file(data / "logs" / "rostavo.log"); }
+  std::string people_in_backup() { return dv::test::query_file(backup, "SELECT count(*) FROM person"); }
+};
+
+TEST_F(CloseBackup, TheFirstCloseWritesOnlyTheCloseBackup) {
+  dv::on_run_event(store, dv::RunEvent::Ready);
+  EXPECT_TRUE(names_in(folder).empty()) << "only the exit event acts";
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"dovanta-backup.sqlite"});
+  EXPECT_EQ(dv::validate_backup_file(backup).value(), 2);
+  EXPECT_EQ(log().find("close backup failed"), std::string::npos);
+
+  const nlohmann::json listed = nlohmann::json::parse(ok_value(store, "list_backups"));
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["name"], "dovanta-backup.sqlite");
+  EXPECT_EQ(listed[0]["path"], backup.string());
+  EXPECT_TRUE(std::regex_match(listed[0]["modifiedAt"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d)")));
+  EXPECT_EQ(nlohmann::json::parse(ok_value(store, "init_app"))["closeBackup"], listed[0]);
+}
+
+TEST_F(CloseBackup, ALaterCloseReplacesItAndALeftOverTmpIsNoObstacle) {
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  EXPECT_EQ(people_in_backup(), "0\n");
+  ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("small.json")));
+  dv::test::write_file(folder / "dovanta-backup.sqlite.tmp", "left by a failed close");
+  dv::test::write_file(folder / "dovanta-backup.sqlite.previous", "left by a failed swap");
+  const dv::Result<fs::path> written = [&] {
+    auto db = store->db.lock();
+    return dv::close_backup(db->get(), data);
+  }();
+  ASSERT_TRUE(written.ok()) << written.error();
+  EXPECT_EQ(*written, backup);
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"dovanta-backup.sqlite"});
+  EXPECT_EQ(people_in_backup(), "3\n");
+}
+
+TEST_F(CloseBackup, AnExitThatMustNotCopyChangesNothingAndLogsNothing) {
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  const std::string first = read_file(backup);
+  ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("small.json")));
+  struct Case {
+    const char* name;
+    void (*spoil)(dv::AppStore&);
+  };
+  const Case cases[] = {
+      {"needs restore", [](dv::AppStore& s) { *s.needs_restore.lock() = true; }},
+      {"flag lock poisoned", [](dv::AppStore& s) { s.needs_restore.poison(); }},
+      {"database lock poisoned", [](dv::AppStore& s) { s.db.poison(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dv::test::TempDir here;
+    const auto spoilt = dv::setup_hook(here.path());
+    const fs::path file = here.path() / "Dovanta" / "backup" / "dovanta-backup.sqlite";
+    dv::test::write_file(file, first);
+    const std::string log_before = read_file(here.path() / "Dovanta" / "logs" / "rostavo.log");
+    c.spoil(*spoilt);
+    dv::on_run_event(spoilt, dv::RunEvent::Exit);
+    EXPECT_EQ(read_file(file), first);
+    EXPECT_EQ(names_in(file.parent_path()), std::set<std::string>{"dovanta-backup.sqlite"});
+    EXPECT_EQ(read_file(here.path() / "Dovanta" / "logs" / "rostavo.log"), log_before);
+  }
+  dv::on_run_event(nullptr, dv::RunEvent::Exit);  // no state: nothing to do, no crash
+}
+
+TEST_F(CloseBackup, ACopyWhoseRowCountDiffersIsDroppedAndLogged) {
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  const std::string good = read_file(backup);
+  ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("small.json")));
+  {
+    // A temporary table named like a real one shadows it for the open connection's count,
+    // which then differs from the count of the copy.
+    auto db = store->db.lock();
+    dv::test::exec_on(db->get(), "CREATE TEMP TABLE person (x); INSERT INTO temp.person VALUES (1)");
+  }
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  EXPECT_EQ(read_file(backup), good);
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"dovanta-backup.sqlite"});
+  const std::string text = log();
+  EXPECT_TRUE(text.ends_with(" close backup failed: The backup did not match the open schedule.\n")) << text;
+}
+
+TEST_F(CloseBackup, FailuresOfTheCopyAndOfTheSwapKeepTheFormerBackup) {
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  const std::string good = read_file(backup);
+  auto db = store->db.lock();
+  // The .tmp name taken by a folder: the copy is refused as existing.
+  fs::create_directories(folder / "dovanta-backup.sqlite.tmp" / "x");
+  dv::Result<fs::path> result = dv::close_backup(db->get(), data);
+  EXPECT_EQ(result.error(), "backup already exists: " + (folder / "dovanta-backup.sqlite.tmp").string());
+  EXPECT_EQ(read_file(backup), good);
+  fs::remove_all(folder / "dovanta-backup.sqlite.tmp");
+  // The .previous name taken by a folder that cannot be removed: the move aside fails, and the
+  // former backup and the new copy both stay.
+  fs::create_directories(folder / "dovanta-backup.sqlite.previous" / "x");
+  result = dv::close_backup(db->get(), data);
+  EXPECT_EQ(result.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(read_file(backup), good);
+  EXPECT_TRUE(fs::is_regular_file(folder / "dovanta-backup.sqlite.tmp"));
+  fs::remove_all(folder / "dovanta-backup.sqlite.previous");
+  // The backup folder is a file: it cannot be made.
+  fs::remove_all(folder);
+  dv::test::write_file(folder, "a file");
+  result = dv::close_backup(db->get(), data);
+  EXPECT_EQ(result.error(), "Not a directory (os error 20)");
+}
+
+}  // namespace

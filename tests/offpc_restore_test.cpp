@@ -1,0 +1,356 @@
+// The off-PC copy and the restore through the real dispatcher: names and settings rows of the
+// copy, every refusal of the restore, the rollback, the restore over a file SQLite cannot read,
+// and the guard that keeps a queued save from undoing either command.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+#include <chrono>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "backup/offpc_restore.hpp"
+#include "command_test_support.hpp"
+#include "lib/commands_reload_guard.hpp"
+#include "lib/local_time.hpp"
+#include "store/schema.hpp"
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+using dv::test::names_in;
+using dv::test::ok_value;
+using dv::test::read_file;
+using dv::test::rejection;
+using dv::test::save_args;
+
+namespace {
+
+std::string quoted(const fs::path& path) { return nlohmann::json(path.string()).dump(); }
+std::string folder_args(const fs::path& folder) { return "{\"folder\":" + quoted(folder) + "}"; }
+std::string path_args(const fs::path& file) { return "{\"path\":" + quoted(file) + "}"; }
+
+// A database of schema version 1 with rows of its own (one person, one rotation).
+fs::path make_version1_file(const fs::path& file, bool with_rotation_table = true) {
+  dv::Connection db = dv::test::open_file(file);
+  dv::test::exec_on(db.get(), dv::MIGRATIONS[0].sql);
+  dv::test::exec_on(db.get(),
+                    "INSERT INTO schema_version (version, applied_at) VALUES (1, '2020-01-01');"
+                    "INSERT INTO person (id, badge, name, employment, active, notes) VALUES (7, '7', 'Old', 'full', 1, NULL);"
+                    "INSERT INTO rotation (id, name, cycle_length_days, pattern, anchor_date) VALUES (4, 'Mine', 2, '10', '2020-01-01');");
+  if (!with_rotation_table) dv::test::exec_on(db.get(), "DROP TABLE rotation");
+  return file;
+}
+
+class OffpcRestore : public ::testing::Test {
+ protected:
+  dv::test::TempDir tmp;
+  fs::path documents = tmp.path() / "Documents";
+  fs::path data = documents / "Dovanta";
+  std::shared_ptr<dv::AppStore> store = dv::setup_hook(documents);
+
+  void SetUp() override { ok_value(store, "save_dataset_cmd", save_args(dv::test::fixture("small.json"))); }
+
+  nlohmann::json loaded() { return nlohmann::json::parse(ok_value(store, "load_state")); }
+  std::string setting(const char* key) {
+    auto db = store->db.lock();
+    return dv::test::query(db->get(), std::string("SELECT value FROM settings WHERE key = '") + key + "'");
+  }
+  std::string log() { return read_file(data / "logs" / "rostavo.log"); }
+};
+
+TEST_F(OffpcRestore, ACopyIntoAFolderThatDoesNotExistYet) {
+  const fs::path folder = tmp.path() / "usb" / "new" / "O'Brien";
+  const nlohmann::json info = nlohmann::json::parse(ok_value(store, "backup_to_folder", folder_args(folder)));
+  const std::string name = info["name"];
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(dovanta-\d{4}-\d\d-\d\d_\d{6}\.sqlite)"))) << name;
+  EXPECT_EQ(info["path"], (folder / name).string());
+  const std::string at = info["modifiedAt"];
+  EXPECT_TRUE(std::regex_match(at, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d)")))
+      << at;
+  EXPECT_EQ(dv::validate_backup_file(folder / name).value(), 2);
+  EXPECT_EQ(setting("backup_folder"), folder.string() + "\n");
+  EXPECT_EQ(setting("last_offpc_backup_at"), at + "\n");
+  EXPECT_EQ(dv::test::query_file(folder / name, "SELECT value FROM settings WHERE key = 'last_offpc_backup_at'"),
+            at + "\n") << "the rows are written before the copy";
+  EXPECT_TRUE(log().ends_with(" off-pc backup " + (folder / name).string() + "\n")) << log();
+  EXPECT_EQ(loaded()["data"]["settings"]["lastOffpcBackupAt"], at);
+}
+
+TEST_F(OffpcRestore, ACopyThatFailsAfterTheSettingsRowsKeepsThem) {
+  const fs::path folder = tmp.path() / "usb";
+  // Every name the next seconds can give is taken.
+  const auto now = std::chrono::system_clock::now();
+  for (int s = 0; s < 5; ++s) {
+    dv::test::write_file(folder / ("dovanta-" + dv::format_local(now + std::chrono::seconds(s), "%Y-%m-%d_%H%M%S") + ".sqlite"),
+                         "taken");
+  }
+  const std::string text = rejection(store, "backup_to_folder", folder_args(folder));
+  EXPECT_EQ(text.rfind("backup already exists: " + folder.string() + "/dovanta-", 0), 0u) << text;
+  EXPECT_EQ(setting("backup_folder"), folder.string() + "\n");
+  EXPECT_NE(setting("last_offpc_backup_at"), "");
+  for (const std::string& name : names_in(folder)) EXPECT_EQ(read_file(folder / name), "taken");
+
+  dv::test::write_file(tmp.path() / "a-file", "");
+  EXPECT_EQ(rejection(store, "backup_to_folder", folder_args(tmp.path() / "a-file")),
+            "Could not use that folder: Not a directory (os error 20)");
+}
+
+TEST_F(OffpcRestore, ACopyIsRefusedWhileARestoreIsNeededAndWritesNoRow) {
+  {
+    auto flag = store->needs_restore.lock();
+    *flag = true;
+  }
+  EXPECT_EQ(rejection(store, "backup_to_folder", folder_args(tmp.path() / "usb")), "Restore the schedule before copying it.");
+  EXPECT_EQ(setting("backup_folder"), "");
+  EXPECT_EQ(setting("last_offpc_backup_at"), "");
+  EXPECT_FALSE(fs::exists(tmp.path() / "usb"));
+}
+
+TEST_F(OffpcRestore, ACopyInTheBackupSubfolderIsSweptAtTheNextStartButTheCloseBackupStays) {
+  const nlohmann::json info = nlohmann::json::parse(ok_value(store, "backup_to_folder", folder_args(data / "backup")));
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  EXPECT_TRUE(fs::exists(info["path"].get<std::string>()));
+  const auto next = dv::setup_hook(documents);
+  EXPECT_EQ(names_in(data / "backup"), std::set<std::string>{"dovanta-backup.sqlite"});
+}
+
+TEST(Rfc3339Local, FractionAndOffset) {
+  struct Case {
+    const char* tz;
+    long long nanos;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"UTC0", 0, "2026-03-05T14:03:07+00:00"},
+      {"UTC0", 120'000'000, "2026-03-05T14:03:07.120+00:00"},
+      {"UTC0", 1'000'000, "2026-03-05T14:03:07.001+00:00"},
+      {"UTC0", 123'456'000, "2026-03-05T14:03:07.123456+00:00"},
+      {"UTC0", 123'456'789, "2026-03-05T14:03:07.123456789+00:00"},
+      {"UTC0", 100, "2026-03-05T14:03:07.000000100+00:00"},
+      {"EST5", 0, "2026-03-05T09:03:07-05:00"},
+      {"IST-5:30", 500'000'000, "2026-03-05T19:33:07.500+05:30"},
+  };
+  for (const Case& c : cases) {
+    dv::test::ScopedEnv tz("TZ", c.tz);
+    tzset();
+    const auto when = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(1772719387) +
+                                                                        std::chrono::nanoseconds(c.nanos)));
+    EXPECT_EQ(dv::rfc3339_local(when), c.expected) << c.tz << " " << c.nanos;
+  }
+  tzset();
+}
+
+TEST_F(OffpcRestore, RestoresThatAreRefusedChangeNothingAndMakeNoRollbackCopy) {
+  dv::test::write_file(tmp.path() / "text.sqlite", "just text");
+  fs::create_directories(tmp.path() / "a-folder");
+  {
+    dv::Connection other = dv::test::open_file(tmp.path() / "other.sqlite");
+    dv::test::exec_on(other.get(), "CREATE TABLE notes (x); INSERT INTO notes VALUES (1)");
+  }
+  dv::test::make_database_file(tmp.path() / "newer.sqlite", dv::test::fixture("small.json"));
+  {
+    dv::Connection newer = dv::test::open_file(tmp.path() / "newer.sqlite");
+    dv::test::exec_on(newer.get(), "INSERT INTO schema_version (version, applied_at) VALUES (3, 'later')");
+  }
+  struct Case {
+    const char* file;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"text.sqlite", "That file is not a Dovanta database."},
+      {"a-folder", "Choose a backup file."},
+      {"missing.sqlite", "Choose a backup file."},
+      {"other.sqlite", "That file is not a Rostavo database."},
+      {"newer.sqlite", "That backup is from a newer version (schema 3). This app understands schema 2."},
+  };
+  const std::string before = dv::test::dump_store(*store);
+  for (const Case& c : cases) {
+    EXPECT_EQ(rejection(store, "restore_backup", path_args(tmp.path() / c.file)), c.text) << c.file;
+    EXPECT_EQ(dv::test::dump_store(*store), before);
+    EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
+  }
+  EXPECT_EQ(log().find("restored"), std::string::npos);
+}
+
+TEST_F(OffpcRestore, AVersion1FileEndsAtVersion2WithItsOwnRows) {
+  const fs::path file = make_version1_file(tmp.path() / "v1.sqlite");
+  EXPECT_EQ(ok_value(store, "restore_backup", path_args(file)), "null");
+  {
+    auto db = store->db.lock();
+    EXPECT_EQ(dv::current_schema_version(db->get()).value(), 2);
+  }
+  ok_value(store, "load_state");  // the page's reload after a restore
+  const nlohmann::json state = loaded();
+  ASSERT_EQ(state["data"]["people"].size(), 1u);
+  EXPECT_EQ(state["data"]["people"][0]["name"], "Old");
+  EXPECT_EQ(state["data"]["rotations"][0]["name"], "Mine");
+  EXPECT_EQ(state["data"]["rotations"].size(), 6u) << "migration 2 added the five presets";
+  EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
+  EXPECT_TRUE(log().ends_with(" restored " + file.string() + "\n"));
+}
+
+TEST_F(OffpcRestore, AFailureAfterTheCopyBeganRollsBack) {
+  // A migration that cannot run on the chosen file, and a final integrity check that fails.
+  const fs::path broken_v1 = make_version1_file(tmp.path() / "v1.sqlite", /*with_rotation_table=*/false);
+  const fs::path good = dv::test::make_database_file(tmp.path() / "good.sqlite", "{\"people\":[],\"shifts\":[],\"rotations\":[],"
+      "\"assignments\":[],\"weekdayRules\":[],\"timeOffTypes\":[],\"timeOff\":[],\"events\":[],\"eventExceptions\":[],"
+      "\"overrides\":[],\"settings\":{\"titleFormat\":\"t\",\"subtitle\":\"s\",\"footerEnabled\":true,\"footerFormat\":\"f\","
+      "\"openLabel\":\"o\",\"paper\":\"letter\",\"offpcReminderDays\":14,\"weekStart\":\"sunday\",\"wizardDone\":true}}");
+  const std::string before = dv::test::dump_store(*store);
+
+  EXPECT_EQ(rejection(store, "restore_backup", path_args(broken_v1)).rfind("migration 2 failed: no such table: rotation", 0), 0u);
+  EXPECT_EQ(dv::test::dump_store(*store), before);
+  EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
+
+  {
+    // An index of a temporary table that no longer matches its rows: the check of the open
+    // connection, which covers every schema, fails after the copy.
+    auto db = store->db.lock();
+    dv::test::exec_on(db->get(),
+                      "CREATE TEMP TABLE t (a, b); CREATE INDEX temp.t_a ON t (a); INSERT INTO t VALUES (1, 2), (3, 4);"
+                      "PRAGMA writable_schema = ON;"
+                      "UPDATE sqlite_temp_master SET sql = 'CREATE INDEX t_a ON t (b)' WHERE name = 't_a';"
+                      "PRAGMA writable_schema = RESET;");
+  }
+  EXPECT_EQ(rejection(store, "restore_backup", path_args(good)), "The restored file failed its integrity check.");
+  EXPECT_EQ(dv::test::dump_store(*store), before);
+  EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
+  EXPECT_EQ(loaded()["data"]["people"].size(), 3u);
+}
+
+TEST_F(OffpcRestore, TheCloseBackupRestoresAndStaysInPlace) {
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  const fs::path backup = data / "backup" / "dovanta-backup.sqlite";
+  const std::string bytes = read_file(backup);
+  ok_value(store, "save_dataset_cmd", save_args(dv::test::fixture("medium.json")));
+  const nlohmann::json listed = nlohmann::json::parse(ok_value(store, "list_backups"));
+  EXPECT_EQ(ok_value(store, "restore_backup", "{\"path\":" + listed[0]["path"].dump() + "}"), "null");
+  EXPECT_EQ(read_file(backup), bytes);
+  EXPECT_EQ(loaded()["data"], nlohmann::json::parse(dv::test::fixture("small.json")));
+}
+
+TEST_F(OffpcRestore, AQueuedSaveCannotUndoARestoreOrTheCopysSettingsRows) {
+  const std::string medium = dv::test::fixture("medium.json");
+  const fs::path file = dv::test::make_database_file(tmp.path() / "medium.sqlite", medium);
+  ok_value(store, "restore_backup", path_args(file));
+  const std::string small_save = save_args(dv::test::fixture("small.json"));
+  EXPECT_EQ(rejection(store, "save_dataset_cmd", small_save), dv::kReloadBeforeSaving);
+  EXPECT_EQ(rejection(store, "save_month_cmd",
+                      R"({"saved":{"month":"2024-01","builtAt":"t","frozen":true,"built":{}}})"),
+            dv::kReloadBeforeSaving);
+  EXPECT_TRUE(loaded()["data"] == nlohmann::json::parse(dv::test::loaded_form(tmp.path() / "reference", medium)));
+  ok_value(store, "save_dataset_cmd", small_save);  // after the reload saves work again
+
+  // An off-PC copy: a save queued before the reload keeps the two rows that the copy wrote.
+  const nlohmann::json info = nlohmann::json::parse(ok_value(store, "backup_to_folder", folder_args(tmp.path() / "usb")));
+  ok_value(store, "save_dataset_cmd", small_save);  // the page's older settings: no folder, no time
+  const nlohmann::json settings = loaded()["data"]["settings"];
+  EXPECT_EQ(settings["backupFolder"], (tmp.path() / "usb").string());
+  EXPECT_EQ(settings["lastOffpcBackupAt"], info["modifiedAt"]);
+  ok_value(store, "save_dataset_cmd", small_save);  // after the reload the page's values count
+  EXPECT_TRUE(loaded()["data"]["settings"]["backupFolder"].is_null());
+}
+
+// The start after a data file that is not a database at all: SQLite can neither copy it nor
+// copy into it, so the restore moves it aside and puts the backup in its place.
+class RestoreOverAnUnreadableFile : public ::testing::Test {
+ protected:
+  dv::test::TempDir tmp;
+  fs::path documents = tmp.path() / "Documents";
+  fs::path data = documents / "Dovanta";
+  fs::path live = data / "rostavo.sqlite";
+  const std::string garbage = std::string(3000, 'x');
+  std::shared_ptr<dv::AppStore> store = [this] {
+    dv::test::write_file(live, garbage);
+    dv::test::write_file(data / "rostavo.sqlite-journal", "");
+    return dv::setup_hook(documents);
+  }();
+
+  std::set<std::string> damaged_copies() {
+    std::set<std::string> found;
+    for (const std::string& name : names_in(data)) {
+      if (name.rfind("rostavo-damaged-", 0) == 0) found.insert(name);
+    }
+    return found;
+  }
+};
+
+TEST_F(RestoreOverAnUnreadableFile, SucceedsAndKeepsTheDamagedFileAside) {
+  ASSERT_EQ(rejection(store, "load_state"), "The schedule file failed its integrity check.");
+  const fs::path good = dv::test::make_database_file(tmp.path() / "good.sqlite", dv::test::fixture("small.json"));
+  EXPECT_EQ(ok_value(store, "restore_backup", path_args(good)), "null");
+  const std::set<std::string> aside = damaged_copies();
+  ASSERT_EQ(aside.size(), 2u) << "the file and its journal";
+  EXPECT_EQ(read_file(data / *aside.begin()), garbage);
+  EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
+  const nlohmann::json init = nlohmann::json::parse(ok_value(store, "init_app"));
+  EXPECT_EQ(init["corrupt"], false);
+  EXPECT_TRUE(init["error"].is_null());
+  EXPECT_EQ(nlohmann::json::parse(ok_value(store, "load_state"))["data"], nlohmann::json::parse(dv::test::fixture("small.json")));
+  ok_value(store, "save_dataset_cmd", save_args(dv::test::fixture("medium.json")));
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  EXPECT_EQ(dv::validate_backup_file(data / "backup" / "dovanta-backup.sqlite").value(), 2);
+
+  const auto next = dv::setup_hook(documents);
+  EXPECT_TRUE(nlohmann::json::parse(ok_value(next, "load_state"))["data"] ==
+              nlohmann::json::parse(dv::test::loaded_form(tmp.path() / "reference", dv::test::fixture("medium.json"))));
+}
+
+TEST_F(RestoreOverAnUnreadableFile, AFailurePutsTheDamagedFileBack) {
+  const fs::path broken_v1 = make_version1_file(tmp.path() / "v1.sqlite", /*with_rotation_table=*/false);
+  EXPECT_EQ(rejection(store, "restore_backup", path_args(broken_v1)).rfind("migration 2 failed", 0), 0u);
+  EXPECT_EQ(read_file(live), garbage);
+  EXPECT_TRUE(fs::exists(data / "rostavo.sqlite-journal"));
+  EXPECT_TRUE(damaged_copies().empty());
+  EXPECT_EQ(rejection(store, "load_state"), "The schedule file failed its integrity check.");
+  // and a good file still restores afterwards
+  const fs::path good = dv::test::make_database_file(tmp.path() / "good.sqlite", dv::test::fixture("small.json"));
+  EXPECT_EQ(ok_value(store, "restore_backup", path_args(good)), "null");
+}
+
+TEST(RestoreOnAFallbackStart, FillsTheInMemoryDatabaseAndClearsTheState) {
+  dv::test::TempDir tmp;
+  dv::test::write_file(tmp.path() / "Quenwick Rostavo" / "rostavo.sqlite", "not a database");
+  const auto store = dv::setup_hook(tmp.path());
+  const fs::path good = dv::test::make_database_file(tmp.path() / "good.sqlite", dv::test::fixture("small.json"));
+  EXPECT_EQ(ok_value(store, "restore_backup", path_args(good)), "null");
+  const nlohmann::json init = nlohmann::json::parse(ok_value(store, "init_app"));
+  EXPECT_EQ(init["corrupt"], false);
+  EXPECT_TRUE(init["error"].is_null());
+  EXPECT_EQ(nlohmann::json::parse(ok_value(store, "load_state"))["data"], nlohmann::json::parse(dv::test::fixture("small.json")));
+  EXPECT_FALSE(fs::exists(tmp.path() / "Dovanta" / "rostavo.sqlite")) << "the content lives in memory";
+  EXPECT_FALSE(fs::exists(tmp.path() / "Dovanta" / ".restore-rollback.sqlite"));
+}
+
+// A rollback copy that runs out of space part-way is removed, not left in the data folder.
+TEST(RestoreRollbackCopy, APartlyWrittenCopyIsRemoved) {
+  dv::test::TempDir tmp;
+  const fs::path documents = tmp.path() / "small-disk";
+  fs::create_directories(documents);
+  if (::mount("tmpfs", documents.c_str(), "tmpfs", 0, "size=4m") != 0) GTEST_SKIP() << "no tmpfs mount here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{documents};
+  const fs::path good = dv::test::make_database_file(tmp.path() / "good.sqlite", dv::test::fixture("small.json"));
+  const auto store = dv::setup_hook(documents);
+  ok_value(store, "save_dataset_cmd", save_args(dv::test::fixture("large.json")));
+  const fs::path data = documents / "Dovanta";
+  const std::string before = dv::test::dump_store(*store);
+  // Leave less free space than the database needs for its copy.
+  struct statvfs disk {};
+  ASSERT_EQ(::statvfs(documents.c_str(), &disk), 0);
+  const std::uintmax_t free_bytes = disk.f_bavail * disk.f_frsize;
+  const std::uintmax_t size = fs::file_size(data / "rostavo.sqlite");
+  ASSERT_GT(free_bytes, size / 2);
+  dv::test::write_file(documents / "filler", std::string(free_bytes - size / 2, 'f'));
+
+  const std::string text = rejection(store, "restore_backup", path_args(good));
+  EXPECT_NE(text.find("full"), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
+  EXPECT_EQ(dv::test::dump_store(*store), before);
+}
+
+}  // namespace
