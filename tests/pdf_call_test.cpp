@@ -1,0 +1,68 @@
+// The PDF command's call form: arguments read from JSON text by the bridge's rules, one reply.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pdf/pdf_call.hpp"
+#include "pdf/save_schedule_pdf.hpp"
+
+namespace dv {
+namespace {
+
+struct InstalledFake {
+  std::vector<std::pair<std::string, std::string>> calls;
+  InstalledFake() {
+    install_pdf_host(PdfHost{[this](PdfPrintRequest request) {
+                               calls.emplace_back(request.path, request.paper);
+                               request.sender.send(Status::success());
+                               return Status::success();
+                             },
+                             {}});
+  }
+  ~InstalledFake() { install_pdf_host(PdfHost{}); }
+};
+
+Reply call(std::string_view args) {
+  std::vector<Reply> replies;
+  run_save_schedule_pdf(args, [&replies](Reply reply) { replies.push_back(std::move(reply)); });
+  EXPECT_EQ(replies.size(), 1u);
+  return replies.empty() ? Reply{false, "no reply"} : replies.front();
+}
+
+TEST(PdfCall, ReadsItsArgumentsInOrderAndRepliesOnce) {
+  struct Case {
+    const char* args;
+    bool ok;
+    const char* text;
+  };
+  const Case cases[] = {
+      {R"({"path":"out.pdf","paper":"legal","extra":1})", true, "null"},
+      {R"({"paper":"letter"})", false,
+       "invalid args `path` for command `save_schedule_pdf`: command save_schedule_pdf missing required key path"},
+      {R"({"path":"out.pdf"})", false,
+       "invalid args `paper` for command `save_schedule_pdf`: command save_schedule_pdf missing required key paper"},
+      {R"({"path":5})", false,
+       "invalid args `path` for command `save_schedule_pdf`: invalid type: integer `5`, expected a string"},
+      {R"({"path":"out.pdf","paper":null})", false,
+       "invalid args `paper` for command `save_schedule_pdf`: invalid type: null, expected a string"},
+      {R"({"path":"  ","paper":"letter"})", false, "Choose a file name."},
+  };
+  for (const Case& c : cases) {
+    InstalledFake shell;
+    const Reply reply = call(c.args);
+    EXPECT_EQ(reply.ok, c.ok) << c.args;
+    EXPECT_EQ(reply.text, c.text) << c.args;
+    EXPECT_EQ(shell.calls.size(), c.ok ? 1u : 0u) << c.args;
+  }
+}
+
+TEST(PdfCall, PassesThePathAndPaperAsReceived) {
+  InstalledFake shell;
+  EXPECT_TRUE(call(R"({"path":" x y.pdf ","paper":"Legal"})").ok);
+  ASSERT_EQ(shell.calls.size(), 1u);
+  EXPECT_EQ(shell.calls[0].first, " x y.pdf ");
+  EXPECT_EQ(shell.calls[0].second, "Legal");
+}
+
+}  // namespace
+}  // namespace dv
