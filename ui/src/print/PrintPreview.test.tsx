@@ -1,0 +1,61 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { emptyDataset } from "../engine";
+import { useSchedule } from "../state";
+import { FakeStorage } from "../state/testing/fakeStorage";
+import { renderProvider } from "../state/testing/renderProvider";
+import { PrintPreview } from "./PrintPreview";
+import { useSavePdf } from "./useSavePdf";
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+function Preview() {
+  const { shown, month, data, dataDir } = useSchedule();
+  const pdf = useSavePdf(shown?.month ?? month, data.settings.paper, dataDir);
+  return <PrintPreview pdf={pdf} />;
+}
+
+async function preview(paper: string) {
+  const data = emptyDataset();
+  data.settings.wizardDone = true;
+  data.settings.paper = paper;
+  window.history.replaceState(null, "", "/#/print/2026-03");
+  const handle = renderProvider(new FakeStorage(data), <Preview />);
+  await waitFor(() => expect(handle.state().ready).toBe(true));
+  return handle;
+}
+
+describe("PrintPreview", () => {
+  it.each(["letter", "legal"])("shows the %s sheet under its bar with the page rule and the help", async (paper) => {
+    const { container } = await preview(paper);
+    const frame = container.querySelector(".preview-frame")!;
+    expect(Array.from(frame.children).map((c) => `${c.tagName}.${c.className}`)).toEqual([
+      "STYLE.", "DIV.preview-bar no-print", "P.help no-print", "DIV.sheet-wrap",
+    ]);
+    expect(frame.querySelector("style")!.textContent).toBe(`@page { size: ${paper} portrait; margin: 0.2in; }`);
+    expect(frame.querySelector("p.help")!.textContent).toBe(
+      `One ${paper} page. Print sends it to the printer. Save as PDF writes Schedule-2026-03.pdf into Documents\\Dovanta.`,
+    );
+    const help = frame.querySelector("p.help") as HTMLElement;
+    expect([help.style.maxWidth, help.style.margin]).toEqual(["8.5in", "0px auto 8px"]);
+    expect(frame.querySelector(".sheet-wrap > article.print-sheet")!.getAttribute("aria-label")).toBe("March 2026 print layout");
+    expect(frame.querySelector(".preview-bar h1")!.textContent).toBe("Print preview");
+  });
+
+  it("prints, goes back and explains Save as PDF in the browser preview", async () => {
+    const print = vi.spyOn(window, "print").mockImplementation(() => {});
+    const { state, container } = await preview("letter");
+    fireEvent.click(screen.getByRole("button", { name: "Print" }));
+    expect(print).toHaveBeenCalledOnce();
+    fireEvent.click(screen.getByRole("button", { name: "Save as PDF" }));
+    await waitFor(() =>
+      expect(container.querySelector(".pdf-saved")!.textContent).toBe("Save as PDF writes the file from the installed Windows app."),
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Back" }));
+    expect(state().view).toBe("month");
+  });
+});

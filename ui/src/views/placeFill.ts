@@ -1,0 +1,13 @@
+import type { Dataset } from "../engine/types";
+import { nextId } from "./helpers";
+
+/** Fills an open slot: the slot's first override becomes a fill by the person, else a new fill is added. */
+export function placeFill(data: Dataset, date: string, shiftId: number, personId: number): void {
+  const existing = data.overrides.find((override) => override.date === date && override.shiftId === shiftId);
+  if (existing) {
+    existing.kind = "fill";
+    existing.personId = personId;
+    return;
+  }
+  data.overrides.push({ id: nextId(data.overrides), date, shiftId, personId, kind: "fill", note: null });
+}
