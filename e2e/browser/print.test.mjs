@@ -1,0 +1,135 @@
+// The month view and the print sheet in Chromium: the medium fixture's month on screen, and the
+// print preview printed to PDF under the sheet's own page rules (one page of the paper's size,
+// the black weekday band printed).
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+
+const STORAGE_KEY = "dovanta.v1";
+const shotDir = process.env.DOVANTA_SCREENSHOTS ?? join(repoRoot, "build-e2e-browser");
+const medium = JSON.parse(readFileSync(join(repoRoot, "testdata/medium.json"), "utf8"));
+
+function documentWith(edit = () => {}) {
+  const data = structuredClone(medium);
+  edit(data);
+  return JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null });
+}
+
+let server;
+let work;
+before(async () => {
+  server = await startServer();
+  mkdirSync(shotDir, { recursive: true });
+  work = mkdtempSync(join(tmpdir(), "dovanta-print-"));
+});
+after(async () => {
+  await server?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+async function withPage({ text, hash }, body) {
+  const browser = await launchBrowser({ width: 1440, height: 1000 });
+  try {
+    await seedStorage(browser.page, server.url, STORAGE_KEY, text);
+    await browser.page.goto(`${server.url}${hash}`);
+    await body(browser.page);
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+}
+
+/** Page count and page size in points from pdfinfo. */
+function pdfInfo(file) {
+  const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
+  const pages = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
+  const [, w, h] = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
+  return { pages, width: Math.round(Number(w)), height: Math.round(Number(h)) };
+}
+
+/** The PDF's first page as a grey-scale raster (PGM, 36 dpi): width, height and pixel rows. */
+function raster(file) {
+  const out = join(work, "page");
+  execFileSync("pdftoppm", ["-gray", "-r", "36", "-singlefile", file, out]);
+  const pgm = readFileSync(`${out}.pgm`);
+  const header = pgm.subarray(0, 20).toString("latin1").split(/\s+/);
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const start = pgm.length - width * height;
+  const rows = Array.from({ length: height }, (_, y) => pgm.subarray(start + y * width, start + (y + 1) * width));
+  return { width, height, rows };
+}
+
+/** Rows (as fractions of the page height) where at least 90 % of the pixels are near black. */
+function blackBands(page) {
+  const dark = [];
+  page.rows.forEach((row, y) => {
+    const black = row.filter((v) => v < 60).length;
+    if (black >= 0.9 * (page.width - 0.4 * 36 * 2)) dark.push(y / page.height);
+  });
+  return dark;
+}
+
+describe("month view and print sheet", () => {
+  it("shows the medium fixture's March 2026 as a grid of five weeks", async () => {
+    await withPage({ text: documentWith(), hash: "#/print/2026-03" }, async (page) => {
+      await page.getByRole("button", { name: "Back" }).click();
+      await page.waitForSelector(".month-grid");
+      assert.equal(await page.locator("header.topbar h1").textContent(), "March 2026");
+      assert.equal(await page.locator(".month-grid > *").count(), 35);
+      assert.equal(await page.locator(".month-grid > .month-cell").count(), 31);
+      const status = await page.locator(".status-row span").allTextContents();
+      assert.equal(status[0], "Preview — not saved yet");
+      assert.match(status[1], /^\d+ open slots?$/);
+      assert.match(status[2], /^\d+ other flags$/);
+      // Every day prints one line per active shift first.
+      const activeShifts = medium.shifts.filter((s) => s.active).length;
+      const firstDayLines = await page.locator(".month-cell").first().locator(".line").count();
+      assert.ok(firstDayLines >= activeShifts, `${firstDayLines} lines`);
+      assert.ok((await page.locator(".line.edited").count()) > 0);
+      // The hidden print copy is off screen.
+      const copy = await page.locator(".print-only").boundingBox();
+      assert.ok(copy.x < -10000);
+      await page.screenshot({ path: join(shotDir, "month-view-medium.png") });
+      await page.screenshot({ path: join(shotDir, "month-view-medium-full.png"), fullPage: true });
+    });
+  });
+
+  for (const [paper, height] of [
+    ["letter", 792],
+    ["legal", 1008],
+  ]) {
+    it(`prints the ${paper} preview on one page of 612 x ${height} pt with the weekday band`, async () => {
+      const text = documentWith((data) => (data.settings.paper = paper));
+      await withPage({ text, hash: "#/print/2026-08" }, async (page) => {
+        await page.waitForSelector(".sheet-wrap .print-sheet");
+        assert.equal(
+          await page.locator(".preview-frame > style").textContent(),
+          `@page { size: ${paper} portrait; margin: 0.2in; }`,
+        );
+        await page.locator(".print-sheet").screenshot({ path: join(shotDir, `print-sheet-${paper}.png`) });
+        const file = join(shotDir, `print-sheet-${paper}.pdf`);
+        writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+
+        assert.deepEqual(pdfInfo(file), { pages: 1, width: 612, height });
+        const words = execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" });
+        assert.match(words, /August 2026/);
+        assert.match(words, /Sunday\s+Monday\s+Tuesday/);
+        assert.match(words, /July/);
+        assert.match(words, /September/);
+        // Backgrounds are off in this print: the band is black by the sheet's own colour rule,
+        // just under the title and subtitle.
+        const bands = blackBands(raster(file));
+        assert.ok(bands.length > 0, "no black weekday band");
+        assert.ok(bands[0] > 0.02 && bands[0] < 0.12, `band at ${bands[0]}`);
+        // The grid reaches the bottom margin: its last border line is within the last inch.
+        const page1 = raster(file);
+        const lastDark = page1.rows.findLastIndex((row) => row.filter((v) => v < 128).length > page1.width * 0.5);
+        assert.ok(lastDark / page1.height > 1 - 1 / (height / 72), `grid ends at ${lastDark / page1.height}`);
+      });
+    });
+  }
+});
