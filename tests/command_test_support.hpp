@@ -69,8 +69,11 @@ inline void write_file(const std::filesystem::path& path, std::string_view text)
   out << text;
 }
 
+// A shared fixture's JSON text, without the file's closing line break.
 inline std::string fixture(const char* name) {
-  return read_file(std::filesystem::path(DOVANTA_SOURCE_DIR) / "testdata" / name);
+  std::string text = read_file(std::filesystem::path(DOVANTA_SOURCE_DIR) / "testdata" / name);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 inline std::string save_args(std::string_view data, bool clear_months = false) {
