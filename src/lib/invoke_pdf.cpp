@@ -1,11 +1,12 @@
 #include "lib/invoke_pdf.hpp"
 
-#include <thread>
+#include "lib/worker_pool.hpp"
+#include "pdf/pdf_call.hpp"
 
 namespace dv {
 
 void dispatch_save_schedule_pdf(std::string args_json, const Responder& respond) {
-  std::thread([respond, args = std::move(args_json)] { respond(Reply{false, kPdfNotBuilt}); }).detach();
+  shared_worker_pool().post([respond, args = std::move(args_json)] { run_save_schedule_pdf(args, respond); });
 }
 
 }  // namespace dv

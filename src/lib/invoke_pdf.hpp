@@ -1,4 +1,4 @@
-// Hands a `save_schedule_pdf` call to a worker thread; the reply comes from there, later.
+// Hands a `save_schedule_pdf` call to the worker pool; the reply comes from there, later.
 #pragma once
 
 #include <string>
@@ -6,8 +6,6 @@
 #include "lib/host.hpp"
 
 namespace dv {
-
-inline constexpr const char* kPdfNotBuilt = "PDF output is not built yet.";
 
 void dispatch_save_schedule_pdf(std::string args_json, const Responder& respond);
 
