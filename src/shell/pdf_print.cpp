@@ -1,0 +1,122 @@
+#include "shell/pdf_print.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/builtin_plugins.hpp"
+#include "shell/main_thread.hpp"
+
+namespace dv::shell {
+
+namespace {
+
+constexpr double kPageWidthInches = 8.5;
+constexpr double kMarginInches = 0.2;
+
+// Lives as long as the print operation's signal handlers; dropping it drops its sender, so a
+// print that is torn down without finishing closes the channel.
+struct PrintCompletion {
+  PdfSender sender;
+};
+
+std::string diagnostic(const GError* error) {
+  if (error == nullptr) return "no error reported";
+  return std::string(g_quark_to_string(error->domain)) + " " + std::to_string(error->code) + ": " + error->message;
+}
+
+void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+  static_cast<PrintCompletion*>(data)->sender.send(fail("Could not write the PDF (" + diagnostic(error) + ")."));
+}
+
+// "finished" also follows "failed"; the channel keeps the first result.
+void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
+  static_cast<PrintCompletion*>(data)->sender.send(Status::success());
+  g_signal_handlers_disconnect_by_data(operation, data);
+  g_object_unref(operation);
+}
+
+void free_completion(gpointer data, GClosure*) { delete static_cast<PrintCompletion*>(data); }
+
+template <class T>
+struct GObjectUnref {
+  void operator()(T* object) const { g_object_unref(object); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
+
+struct PaperSizeFree {
+  void operator()(GtkPaperSize* size) const { gtk_paper_size_free(size); }
+};
+
+}  // namespace
+
+void print_page_to_pdf(PdfPrintRequest request, WebKitWebView* view) {
+  if (view == nullptr || !WEBKIT_IS_WEB_VIEW(view)) {
+    request.sender.send(fail("Could not reach the page: the window has no web view"));
+    return;
+  }
+  WebKitPrintOperation* operation = webkit_print_operation_new(view);
+  if (operation == nullptr) {
+    request.sender.send(fail("This Windows WebView cannot print to PDF: no print operation for this web view"));
+    return;
+  }
+  GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+  GObjectPtr<GtkPageSetup> page(gtk_page_setup_new());
+  if (!settings || !page) {
+    g_object_unref(operation);
+    request.sender.send(fail("Could not prepare the PDF: the print settings could not be made"));
+    return;
+  }
+
+  // A relative path is taken from the working folder, as the file system would.
+  GObjectPtr<GFile> file(g_file_new_for_path(request.path.c_str()));
+  char* uri = g_file_get_uri(file.get());
+
+  gtk_print_settings_set_orientation(settings.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_print_settings_set_printer(settings.get(), "Print to File");
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  gtk_print_settings_set_scale(settings.get(), 100.0);
+  g_free(uri);
+
+  const double height = pdf_page_height_inches(request.paper);
+  std::unique_ptr<GtkPaperSize, PaperSizeFree> paper(gtk_paper_size_new_custom(
+      height > 11.0 ? "dovanta-legal" : "dovanta-letter", height > 11.0 ? "Legal" : "Letter", kPageWidthInches, height,
+      GTK_UNIT_INCH));
+  gtk_page_setup_set_paper_size(page.get(), paper.get());
+  gtk_page_setup_set_orientation(page.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+  gtk_page_setup_set_top_margin(page.get(), kMarginInches, GTK_UNIT_INCH);
+  gtk_page_setup_set_bottom_margin(page.get(), kMarginInches, GTK_UNIT_INCH);
+  gtk_page_setup_set_left_margin(page.get(), kMarginInches, GTK_UNIT_INCH);
+  gtk_page_setup_set_right_margin(page.get(), kMarginInches, GTK_UNIT_INCH);
+  gtk_print_settings_set_paper_size(settings.get(), paper.get());
+
+  webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
+  webkit_print_operation_set_print_settings(operation, settings.get());
+  webkit_print_operation_set_page_setup(operation, page.get());
+
+  // One completion owns the handlers' sender; it is freed with the "failed" handler's closure.
+  auto* completion = new PrintCompletion{request.sender};
+  g_signal_connect_data(operation, "failed", G_CALLBACK(on_print_failed), completion, &free_completion,
+                        GConnectFlags(0));
+  g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), completion);
+  webkit_print_operation_print(operation);
+  // `operation` is released by on_print_finished; the request's own sender goes now.
+}
+
+Status queue_pdf_print(PdfPrintRequest request) {
+  // std::function needs a copyable callable; the request stays one object shared by the copies.
+  auto shared = std::make_shared<PdfPrintRequest>(std::move(request));
+  return run_with_web_view([shared](WebKitWebView* view) { print_page_to_pdf(std::move(*shared), view); });
+}
+
+void install_desktop_pdf_host() {
+  install_pdf_host(PdfHost{&queue_pdf_print, [](const std::filesystem::path& written) {
+                             opener_path_scope().allow_folder(written.parent_path());
+                           }});
+}
+
+}  // namespace dv::shell
