@@ -1,0 +1,230 @@
+// `save_dataset_cmd` through the dispatcher, from the call's JSON text to its reply, and
+// `load_state` to its reply text, on the three shared fixtures, beside bare baselines of the
+// same run on the same rows:
+//   save baseline: the fastest parse of the same call text (simdjson) plus the same rows
+//                  written with prepared statements in one transaction, no JSON involved;
+//   load baseline: the same rows read with prepared statements plus one copy of a text as
+//                  long as the reply.
+// Prints the ratio of each command to its baseline (goal for the large save: at most 1.3).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "lib/app_store.hpp"
+#include "lib/host.hpp"
+#include "repo/json_value.hpp"
+#include "store/db.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFixtures[] = {"small", "medium", "large"};
+// The tables a dataset save replaces.
+const char* const kSavedTables[] = {"person",   "shift",        "rotation",        "time_off_type",
+                                    "assignment", "weekday_rule", "time_off",       "event",
+                                    "event_exception", "day_override", "settings"};
+
+[[noreturn]] void stop(const std::string& why) {
+  std::fprintf(stderr, "%s\n", why.c_str());
+  std::exit(1);
+}
+
+std::string save_call_text(const std::string& fixture) {
+  std::ifstream in(fs::path(DOVANTA_SOURCE_DIR) / "testdata" / (fixture + ".json"), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string data = text.str();
+  while (!data.empty() && (data.back() == '\n' || data.back() == '\r')) data.pop_back();
+  return "{\"data\":" + data + ",\"clearMonths\":false,\"skipBackup\":false}";
+}
+
+dv::Reply call(const std::shared_ptr<dv::AppStore>& store, std::string_view command, std::string_view args) {
+  dv::Reply reply{false, "not handled"};
+  dv::invoke_handler(store, command, args, [&reply](dv::Reply r) { reply = std::move(r); });
+  return reply;
+}
+
+// A real start on a Documents folder of its own, removed afterwards.
+struct BenchStart {
+  BenchStart() {
+    std::string pattern = (fs::temp_directory_path() / "dovanta-commands-bench-XXXXXX").string();
+    documents = mkdtemp(pattern.data());
+    store = dv::setup_hook(documents);
+  }
+  ~BenchStart() {
+    store.reset();
+    std::error_code ignored;
+    fs::remove_all(documents, ignored);
+  }
+  fs::path documents;
+  std::shared_ptr<dv::AppStore> store;
+};
+
+using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+struct TableRows {
+  std::string name;
+  int columns = 0;
+  std::vector<std::vector<Value>> rows;
+};
+
+// Every row of the saved tables, read once outside the timing.
+std::vector<TableRows> read_rows(sqlite3* db) {
+  std::vector<TableRows> tables;
+  for (const char* name : kSavedTables) {
+    dv::Result<dv::Statement> select = dv::Statement::prepare(db, std::string("SELECT * FROM ") + name);
+    if (!select) stop(select.error());
+    TableRows table{name, sqlite3_column_count(select->get()), {}};
+    while (select->step() == SQLITE_ROW) {
+      std::vector<Value> row;
+      for (int c = 0; c < table.columns; ++c) {
+        switch (select->column_type(c)) {
+          case SQLITE_NULL: row.emplace_back(); break;
+          case SQLITE_INTEGER: row.emplace_back(select->column_int(c)); break;
+          case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(select->get(), c)); break;
+          default: row.emplace_back(select->column_text(c));
+        }
+      }
+      table.rows.push_back(std::move(row));
+    }
+    tables.push_back(std::move(table));
+  }
+  return tables;
+}
+
+void write_rows(sqlite3* db, const std::vector<TableRows>& tables) {
+  if (!dv::exec(db, "PRAGMA foreign_keys=OFF; BEGIN DEFERRED")) stop("begin");
+  for (const TableRows& table : tables) {
+    if (!dv::exec(db, ("DELETE FROM " + table.name).c_str())) stop("delete");
+    std::string sql = "INSERT INTO " + table.name + " VALUES (";
+    for (int c = 0; c < table.columns; ++c) sql += c == 0 ? "?" : ",?";
+    dv::Result<dv::Statement> insert = dv::Statement::prepare(db, sql + ")");
+    if (!insert) stop(insert.error());
+    for (const std::vector<Value>& row : table.rows) {
+      insert->reset();
+      for (int c = 0; c < table.columns; ++c) {
+        const Value& v = row[static_cast<std::size_t>(c)];
+        if (const auto* i = std::get_if<std::int64_t>(&v)) insert->bind(c + 1, *i);
+        else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(insert->get(), c + 1, *d);
+        else if (const auto* s = std::get_if<std::string>(&v)) insert->bind(c + 1, std::string_view(*s));
+        else insert->bind_null(c + 1);
+      }
+      if (!insert->run()) stop("insert");
+    }
+  }
+  if (!dv::exec(db, "COMMIT; PRAGMA foreign_keys=ON")) stop("commit");
+}
+
+std::size_t read_every_column(sqlite3* db) {
+  std::size_t bytes = 0;
+  for (const char* name : kSavedTables) {
+    dv::Result<dv::Statement> select = dv::Statement::prepare(db, std::string("SELECT * FROM ") + name);
+    if (!select) stop(select.error());
+    const int columns = sqlite3_column_count(select->get());
+    while (select->step() == SQLITE_ROW) {
+      for (int c = 0; c < columns; ++c) {
+        if (select->column_type(c) == SQLITE_INTEGER) bytes += static_cast<std::size_t>(select->column_int(c) & 1);
+        else bytes += select->column_text(c).size();
+      }
+    }
+  }
+  return bytes;
+}
+
+void save_command(benchmark::State& state, const std::string& fixture) {
+  BenchStart start;
+  const std::string args = save_call_text(fixture);
+  for (auto _ : state) {
+    dv::Reply reply = call(start.store, "save_dataset_cmd", args);
+    if (!reply.ok) stop(reply.text);
+    benchmark::DoNotOptimize(reply);
+  }
+}
+
+void save_baseline(benchmark::State& state, const std::string& fixture) {
+  BenchStart start;
+  const std::string args = save_call_text(fixture);
+  if (!call(start.store, "save_dataset_cmd", args).ok) stop("seed save");
+  auto db = start.store->db.lock();
+  const std::vector<TableRows> rows = read_rows(db->get());
+  for (auto _ : state) {
+    dv::Result<dv::JsonDocument> parsed = dv::JsonDocument::parse(args);
+    benchmark::DoNotOptimize(parsed);
+    write_rows(db->get(), rows);
+  }
+}
+
+void load_command(benchmark::State& state, const std::string& fixture) {
+  BenchStart start;
+  if (!call(start.store, "save_dataset_cmd", save_call_text(fixture)).ok) stop("seed save");
+  for (auto _ : state) {
+    dv::Reply reply = call(start.store, "load_state", "{}");
+    if (!reply.ok) stop(reply.text);
+    benchmark::DoNotOptimize(reply);
+  }
+}
+
+void load_baseline(benchmark::State& state, const std::string& fixture) {
+  BenchStart start;
+  if (!call(start.store, "save_dataset_cmd", save_call_text(fixture)).ok) stop("seed save");
+  const std::string reply = call(start.store, "load_state", "{}").text;
+  auto db = start.store->db.lock();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(read_every_column(db->get()));
+    std::string copy;
+    copy.reserve(reply.size());
+    copy.append(reply);
+    benchmark::DoNotOptimize(copy);
+  }
+}
+
+// Keeps each run's mean wall time per iteration for the ratio lines.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      }
+    }
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const char* name : kFixtures) {
+    const std::string n = name;
+    benchmark::RegisterBenchmark(("save_dataset_cmd/" + n).c_str(), save_command, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("save_baseline/" + n).c_str(), save_baseline, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("load_state/" + n).c_str(), load_command, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("load_baseline/" + n).c_str(), load_baseline, n)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* kind : {"save", "load"}) {
+    for (const char* name : kFixtures) {
+      const std::string command = std::string(kind) == "save" ? "save_dataset_cmd/" : "load_state/";
+      const auto measured = reporter.seconds.find(command + name);
+      const auto base = reporter.seconds.find(std::string(kind) + "_baseline/" + name);
+      if (measured == reporter.seconds.end() || base == reporter.seconds.end()) continue;
+      std::printf("%s/baseline %-6s %.3f  (command %.3f ms, baseline %.3f ms)%s\n", kind, name,
+                  measured->second / base->second, measured->second * 1e3, base->second * 1e3,
+                  std::string(kind) == "save" && std::string(name) == "large" ? "  goal <= 1.3" : "");
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}
