@@ -13,6 +13,7 @@
 #include "lib/host.hpp"
 #include "shell/builtin_plugins.hpp"
 #include "shell/large_stack_thread.hpp"
+#include "shell/pdf_print.hpp"
 #include "shell/shell.hpp"
 
 namespace dv {
@@ -81,6 +82,9 @@ int run(int argc, char** argv) {
       .invoke_handler([&store](std::string_view command, std::string_view args, const Responder& respond) {
         return invoke_handler(store, command, args, respond);
       });
+
+  // save_schedule_pdf prints the window's page through the web view.
+  shell::install_desktop_pdf_host();
 
   const config::AppContext context = build_context_or_exit();
   auto shell = builder.build(context);
