@@ -98,17 +98,13 @@ bool invoke_handler(const std::shared_ptr<AppStore>& store, std::string_view com
                     const Responder& respond) {
   const std::optional<Command> found = find_command(command);
   if (!found) return false;
-  if (*found == Command::SavePdf) {
-    dispatch_save_schedule_pdf(std::string(args_json), respond);
-    return true;
-  }
-  if (!store) {
-    respond(error_reply("The application state is not ready."));
-    return true;
-  }
   Reply reply;
   try {
-    reply = run_command(*found, store, command, args_json);
+    if (*found == Command::SavePdf) {
+      dispatch_save_schedule_pdf(std::string(args_json), respond);  // replies from the worker
+      return true;
+    }
+    reply = store ? run_command(*found, store, command, args_json) : error_reply("The application state is not ready.");
   } catch (const std::exception& e) {
     reply = error_reply(e.what());
   } catch (...) {
