@@ -176,6 +176,7 @@ TEST_F(OffpcRestore, RestoresThatAreRefusedChangeNothingAndMakeNoRollbackCopy) {
 
 TEST_F(OffpcRestore, AVersion1FileEndsAtVersion2WithItsOwnRows) {
   const fs::path file = make_version1_file(tmp.path() / "v1.sqlite");
+  dv::test::write_file(data / ".restore-rollback.sqlite", "left by a restore cut short");
   EXPECT_EQ(ok_value(store, "restore_backup", path_args(file)), "null");
   {
     auto db = store->db.lock();
@@ -280,6 +281,7 @@ class RestoreOverAnUnreadableFile : public ::testing::Test {
 TEST_F(RestoreOverAnUnreadableFile, SucceedsAndKeepsTheDamagedFileAside) {
   ASSERT_EQ(rejection(store, "load_state"), "The schedule file failed its integrity check.");
   const fs::path good = dv::test::make_database_file(tmp.path() / "good.sqlite", dv::test::fixture("small.json"));
+  dv::test::write_file(data / ".restore-rollback.sqlite", "left by a restore cut short");
   EXPECT_EQ(ok_value(store, "restore_backup", path_args(good)), "null");
   const std::set<std::string> aside = damaged_copies();
   ASSERT_EQ(aside.size(), 2u) << "the file and its journal";

@@ -112,7 +112,6 @@ std::optional<fs::path> unreadable_database_file(sqlite3* db) {
 // into it, the checks, and the rollback copy put back on any failure after the copy began.
 Status restore_in_place(const fs::path& data_dir, sqlite3* db, const fs::path& source) {
   const fs::path rollback = data_dir / kRollbackName;
-  remove_quietly(rollback);
   const bool taken = anything_at(rollback);
   if (Status saved = vacuum_into(db, rollback); !saved) {
     if (!taken) remove_quietly(rollback);  // what a failed copy left behind is no rollback copy
@@ -195,6 +194,7 @@ Status restore_backup(AppStore& store, const std::string& path) {
 
   std::optional<fs::path> unreadable;
   if (store.read_needs_restore()) unreadable = unreadable_database_file(db->get());
+  remove_quietly(store.data_dir / kRollbackName);  // left by a restore the end of the process cut short
   const Status restored = unreadable ? restore_by_swap(store.data_dir, *db, *unreadable, source)
                                      : restore_in_place(store.data_dir, db->get(), source);
   if (!restored) return restored;
