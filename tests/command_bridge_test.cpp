@@ -249,3 +249,25 @@ TEST_F(CommandBridge, ThePdfCommandRepliesFromAnotherThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Documents folder whose name is not valid UTF-8: every text that shows a path carries U+FFFD
+// in place of the bad byte, in replies and in rejections alike.
+TEST(CommandBridgeTexts, PathsThatAreNotUnicodeReachThePageAsValidText) {
+  dv::test::TempDir tmp;
+  const fs::path documents = tmp.path() / "docs\xff";
+  const auto store = dv::setup_hook(documents);
+  const std::string shown = tmp.path().string() + "/docs\xEF\xBF\xBD/Dovanta";
+  EXPECT_EQ(nlohmann::json::parse(ok_value(store, "init_app"))["dataDir"], shown);
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  EXPECT_EQ(nlohmann::json::parse(ok_value(store, "list_backups"))[0]["path"], shown + "/backup/dovanta-backup.sqlite");
+
+  fs::create_directories(documents / "Dovanta" / ".restore-rollback.sqlite" / "kept");
+  fs::copy_file(documents / "Dovanta" / "backup" / "dovanta-backup.sqlite", tmp.path() / "copy.sqlite");
+  EXPECT_EQ(rejection(store, "restore_backup", R"({"path":)" + nlohmann::json((tmp.path() / "copy.sqlite").string()).dump() + "}"),
+            "backup already exists: " + shown + "/.restore-rollback.sqlite");
+  EXPECT_TRUE(fs::exists(documents / "Dovanta" / ".restore-rollback.sqlite" / "kept")) << "what was there is not ours to delete";
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "lib/commands.hpp"
 #include "lib/invoke_args.hpp"
 #include "lib/invoke_pdf.hpp"
+#include "lib/invoke_text.hpp"
 
 namespace dv {
 
@@ -42,7 +43,8 @@ std::optional<Command> find_command(std::string_view name) {
 }
 
 Reply success(std::string json) { return Reply{true, std::move(json)}; }
-Reply error_reply(const std::string& text) { return Reply{false, text}; }
+// A failure text as the page receives it: always valid UTF-8 (a path in it may not be).
+Reply error_reply(const std::string& text) { return Reply{false, lossy_utf8(text)}; }
 Reply reply_of(const Status& status) { return status ? success("null") : error_reply(status.error()); }
 Reply reply_of(const Result<std::string>& json) { return json ? success(*json) : error_reply(json.error()); }
 
