@@ -266,6 +266,7 @@ class RestoreOverAnUnreadableFile : public ::testing::Test {
   std::shared_ptr<dv::AppStore> store = [this] {
     dv::test::write_file(live, garbage);
     dv::test::write_file(data / "rostavo.sqlite-journal", "");
+    dv::test::write_file(data / "rostavo.sqlite-wal", "stale");
     return dv::setup_hook(documents);
   }();
 
@@ -284,8 +285,13 @@ TEST_F(RestoreOverAnUnreadableFile, SucceedsAndKeepsTheDamagedFileAside) {
   dv::test::write_file(data / ".restore-rollback.sqlite", "left by a restore cut short");
   EXPECT_EQ(ok_value(store, "restore_backup", path_args(good)), "null");
   const std::set<std::string> aside = damaged_copies();
-  ASSERT_EQ(aside.size(), 2u) << "the file and its journal";
-  EXPECT_EQ(read_file(data / *aside.begin()), garbage);
+  ASSERT_GE(aside.size(), 3u) << "the file, its journal and its write-ahead log";
+  const std::string kept = *aside.begin();
+  EXPECT_EQ(read_file(data / kept), garbage);
+  EXPECT_EQ(read_file(data / (kept + "-wal")), "stale");
+  for (const char* companion : {"rostavo.sqlite-journal", "rostavo.sqlite-wal", "rostavo.sqlite-shm"}) {
+    EXPECT_FALSE(fs::exists(data / companion)) << companion << " must not meet the new file";
+  }
   EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
   const nlohmann::json init = nlohmann::json::parse(ok_value(store, "init_app"));
   EXPECT_EQ(init["corrupt"], false);
@@ -305,6 +311,7 @@ TEST_F(RestoreOverAnUnreadableFile, AFailurePutsTheDamagedFileBack) {
   EXPECT_EQ(rejection(store, "restore_backup", path_args(broken_v1)).rfind("migration 2 failed", 0), 0u);
   EXPECT_EQ(read_file(live), garbage);
   EXPECT_TRUE(fs::exists(data / "rostavo.sqlite-journal"));
+  EXPECT_EQ(read_file(data / "rostavo.sqlite-wal"), "stale");
   EXPECT_TRUE(damaged_copies().empty());
   EXPECT_EQ(rejection(store, "load_state"), "The schedule file failed its integrity check.");
   // and a good file still restores afterwards

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "backup/copies.hpp"
 #include "lib/app_store.hpp"
@@ -130,52 +131,85 @@ fs::path with_suffix(const fs::path& file, std::string_view suffix) {
   return named;
 }
 
+// The files SQLite keeps beside a database; a stale one must never meet a new database file.
+constexpr std::string_view kCompanions[] = {"-journal", "-wal", "-shm"};
+
 // A name in the data folder for the damaged file that nothing else uses.
 fs::path unused_aside_name(const fs::path& data_dir) {
   const std::string stamp = format_local_now("%Y-%m-%d_%H%M%S");
   fs::path candidate = data_dir / ("rostavo-damaged-" + stamp + ".sqlite");
-  for (int n = 2; anything_at(candidate) || anything_at(with_suffix(candidate, "-journal")); ++n) {
+  const auto taken = [](const fs::path& name) {
+    if (anything_at(name)) return true;
+    for (std::string_view suffix : kCompanions) {
+      if (anything_at(with_suffix(name, suffix))) return true;
+    }
+    return false;
+  };
+  for (int n = 2; taken(candidate); ++n) {
     candidate = data_dir / ("rostavo-damaged-" + stamp + "-" + std::to_string(n) + ".sqlite");
   }
   return candidate;
 }
 
-// The restore over a file SQLite cannot read: the damaged file (and its journal) moves aside
+// Moves the damaged file and its companions aside, and back again.
+class SetAside {
+ public:
+  SetAside(fs::path live, fs::path aside) : live_(std::move(live)), aside_(std::move(aside)) {}
+
+  Status move_aside() {
+    std::error_code ec;
+    fs::rename(live_, aside_, ec);
+    if (ec) return fail(os_error_text(ec));
+    moved_.push_back("");
+    for (std::string_view suffix : kCompanions) {
+      if (!anything_at(with_suffix(live_, suffix))) continue;
+      fs::rename(with_suffix(live_, suffix), with_suffix(aside_, suffix), ec);
+      if (ec) {
+        const std::string text = os_error_text(ec);
+        put_back();
+        return fail(text);
+      }
+      moved_.emplace_back(suffix);
+    }
+    return {};
+  }
+
+  // Whatever now stands under the live names goes; the damaged files return to them.
+  void put_back() {
+    std::error_code ignored;
+    for (std::string_view suffix : kCompanions) remove_quietly(with_suffix(live_, suffix));
+    for (const std::string& suffix : moved_) fs::rename(with_suffix(aside_, suffix), with_suffix(live_, suffix), ignored);
+    moved_.clear();
+  }
+
+ private:
+  fs::path live_;
+  fs::path aside_;
+  std::vector<std::string> moved_;  // suffixes moved, "" for the file itself
+};
+
+// The restore over a file SQLite cannot read: the damaged file (with its journal) moves aside
 // under a new name, a new file in its place receives the chosen backup and passes the checks,
 // and only then replaces the store's connection. Any failure puts the damaged file back.
+// The old connection stays open meanwhile: it never managed to read the file, so it holds no
+// lock, no journal and no cached page, and keeping it means a failure needs no reopen.
 Status restore_by_swap(const fs::path& data_dir, Connection& connection, const fs::path& live, const fs::path& source) {
-  const fs::path journal = with_suffix(live, "-journal");
   const fs::path aside = unused_aside_name(data_dir);
-  const fs::path aside_journal = with_suffix(aside, "-journal");
-  std::error_code ec;
-  fs::rename(live, aside, ec);
-  if (ec) return fail(os_error_text(ec));
-  bool journal_moved = false;
-  if (anything_at(journal)) {
-    fs::rename(journal, aside_journal, ec);
-    if (ec) {
-      std::error_code ignored;
-      fs::rename(aside, live, ignored);
-      return fail(os_error_text(ec));
-    }
-    journal_moved = true;
-  }
-  const auto put_back = [&](Status failure) {
-    std::error_code ignored;
-    remove_quietly(journal);
-    fs::rename(aside, live, ignored);
-    if (journal_moved) fs::rename(aside_journal, journal, ignored);
-    return failure;
-  };
+  SetAside damaged(live, aside);
+  if (Status moved = damaged.move_aside(); !moved) return moved;
 
   Result<Connection> fresh = open_connection(live.string(), kReadWriteFlags);
-  if (!fresh) return put_back(fail(fresh.error()));
+  if (!fresh) {
+    damaged.put_back();
+    return fail(fresh.error());
+  }
   (void)exec(fresh->get(), "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE;");
   Status restored = copy_database_into(fresh->get(), source);
   if (restored) restored = check_restored(fresh->get());
   if (!restored) {
     fresh->reset();
-    return put_back(restored);
+    damaged.put_back();
+    return restored;
   }
   (void)sync_file(live);
   (void)sync_folder(live.parent_path());
