@@ -225,11 +225,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        const double n = static_cast<double>(run.iterations);
+        seconds[run.run_name.function_name] = {run.real_accumulated_time / n, run.cpu_accumulated_time / n};
       }
     }
   }
-  std::map<std::string, double> seconds;
+  struct Times {
+    double wall;
+    double cpu;
+  };
+  std::map<std::string, Times> seconds;
 };
 
 }  // namespace
@@ -237,9 +242,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   for (const char* name : kFixtures) {
     const std::string n = name;
-    benchmark::RegisterBenchmark(("save_dataset_from_text/" + n).c_str(), save_from_text, n)->Unit(benchmark::kMillisecond);
+    // at least a second each: a save's cost is mostly the commit's file syncs, which vary
+    benchmark::RegisterBenchmark(("save_dataset_from_text/" + n).c_str(), save_from_text, n)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::RegisterBenchmark(("baseline_simdjson_parse_and_insert/" + n).c_str(), baseline_parse_and_insert, n)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::RegisterBenchmark(("load_dataset_to_text/" + n).c_str(), load_to_text, n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("parse_simdjson/" + n).c_str(), parse_simdjson, n)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("parse_nlohmann/" + n).c_str(), parse_nlohmann, n)->Unit(benchmark::kMillisecond);
@@ -253,8 +262,9 @@ int main(int argc, char** argv) {
     const auto save = reporter.seconds.find("save_dataset_from_text/" + n);
     const auto base = reporter.seconds.find("baseline_simdjson_parse_and_insert/" + n);
     if (save == reporter.seconds.end() || base == reporter.seconds.end()) continue;
-    std::printf("save/baseline %-6s %.3f  (save %.3f ms, baseline %.3f ms)%s\n", name, save->second / base->second,
-                save->second * 1e3, base->second * 1e3, n == "large" ? "  goal <= 1.3" : "");
+    std::printf("save/baseline %-6s wall %.3f (save %.3f ms, baseline %.3f ms), cpu %.3f%s\n", name,
+                save->second.wall / base->second.wall, save->second.wall * 1e3, base->second.wall * 1e3,
+                save->second.cpu / base->second.cpu, n == "large" ? "  goal <= 1.3" : "");
   }
   benchmark::Shutdown();
   return 0;
