@@ -8,6 +8,6 @@ if [ ! -x "$DOVANTA_BINARY" ]; then
   echo "no program at $DOVANTA_BINARY; build it first (scripts/build.sh)" >&2
   exit 1
 fi
-# Without compositing the window paints into the X server, so screenshots show the page.
-export WEBKIT_DISABLE_COMPOSITING_MODE=1
+# Compositing stays on: WebDriver screenshots are snapshots from the web process and work in that
+# mode, while with WEBKIT_DISABLE_COMPOSITING_MODE=1 they can wait forever on this WebKit.
 exec xvfb-run -a -s "-screen 0 1600x1000x24" node --test --test-concurrency=1 e2e/desktop/

@@ -17,16 +17,27 @@ after(async () => {
   await app?.stop();
 });
 
-test("the window shows the embedded page with its opening card", async () => {
+test("the window shows the embedded page, which opens the schedule through the bridge", async () => {
   const { session } = app;
-  assert.equal(await session.url(), "dovanta://localhost/index.html");
-  const heading = await waitFor(() => session.execute("return document.querySelector('h1')?.textContent"), {
-    what: "the opening card",
-  });
-  assert.equal(heading, "Opening the schedule…");
-  assert.equal(await session.execute("return document.title"), "Rostavo");
+  assert.match(await session.url(), /^dovanta:\/\/localhost\/index\.html(#.*)?$/);
+  // The opening card stands until init_app answers; on a first start the page then goes on to
+  // the setup wizard, which takes init_app, load_state and list_backups round trips.
+  const shown = await waitFor(
+    () => session.execute(`return document.querySelector(".wizard") ? "wizard" : document.querySelector("h1")?.textContent`),
+    { what: "the page to open the schedule" },
+  );
+  assert.ok(["wizard", "Opening the schedule…"].includes(shown), shown);
+  await waitFor(() => session.execute(`return !!document.querySelector(".wizard")`), { what: "the setup wizard" });
   // The style sheet and the module script came through the asset protocol.
   assert.equal(await session.execute("return document.styleSheets.length > 0"), true);
+});
+
+test("init_app round-trips through the bridge with the data folder under Documents", async () => {
+  const reply = await invokeInPage(app.session, "init_app", {});
+  assert.deepEqual(reply, {
+    ok: true,
+    value: { dataDir: join(app.home, "Documents", "Dovanta"), corrupt: false, closeBackup: null, error: null },
+  });
 });
 
 test("the page policy blocks an injected inline script and lets an inline style through", async () => {
@@ -80,12 +91,13 @@ test("arguments that cannot be sent as JSON reject in the page", async () => {
 
 test("the page cannot navigate away from the embedded page", async () => {
   const { session } = app;
-  await session.execute(`location.href = "https://quenwick.example/"`);
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  assert.equal(await session.url(), "dovanta://localhost/index.html");
-  await session.execute(`location.href = "data:text/html,<p>x</p>"`);
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  assert.equal(await session.url(), "dovanta://localhost/index.html");
+  const start = await session.url();
+  for (const target of ["https://quenwick.example/", "data:text/html,<p>x</p>", "file:///etc/passwd"]) {
+    await session.execute(`location.href = arguments[0]`, [target]);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await session.url(), start, target);
+    assert.equal(await session.execute("return typeof window.__DOVANTA_IPC__.invoke"), "function");
+  }
 });
 
 test("a new-window link to a web, mail or phone address goes to the opener, others do not", async () => {
@@ -120,6 +132,14 @@ test("a new-window link to a web, mail or phone address goes to the opener, othe
   });
 });
 
+test("a screenshot of the window shows the page", async () => {
+  const png = await app.session.screenshot();
+  assert.equal(png.subarray(1, 4).toString(), "PNG");
+  const file = join(process.env.DOVANTA_E2E_OUT ?? tmpdir(), "dovanta-window.png");
+  writeFileSync(file, png);
+  assert.ok(png.length > 2000, `screenshot at ${file} is ${png.length} bytes`);
+});
+
 test("the window keeps its minimum size of 900 x 640 and has no maximum", async () => {
   const { session } = app;
   const start = await session.windowRect();
@@ -135,12 +155,4 @@ test("the window keeps its minimum size of 900 x 640 and has no maximum", async 
   const large = await session.setWindowRect({ width: 1500, height: 950 });
   assert.deepEqual([large.width, large.height], [1500, 950]);
   await session.setWindowRect({ width: 1280, height: 860 });
-});
-
-test("a screenshot of the window shows the page", async () => {
-  const png = await app.session.screenshot();
-  assert.equal(png.subarray(1, 4).toString(), "PNG");
-  const file = join(process.env.DOVANTA_E2E_OUT ?? tmpdir(), "dovanta-window.png");
-  writeFileSync(file, png);
-  assert.ok(png.length > 2000, `screenshot at ${file} is ${png.length} bytes`);
 });

@@ -38,7 +38,7 @@ export async function startApp({ args = [] } = {}) {
     });
   } catch (error) {
     await driver.stop();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
     throw error;
   }
   return {
@@ -47,7 +47,7 @@ export async function startApp({ args = [] } = {}) {
     async stop() {
       await session.delete();
       await driver.stop();
-      rmSync(home, { recursive: true, force: true });
+      rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
     },
   };
 }

@@ -47,7 +47,8 @@ Shell::~Shell() = default;
 
 void Shell::run(const RunEventHandler& on_event) {
   impl_->on_event = on_event;
-  g_idle_add(&on_loop_ready, impl_.get());
+  // Ahead of every other source, so nothing (a WebDriver connection included) finds no window.
+  g_idle_add_full(G_PRIORITY_HIGH, &on_loop_ready, impl_.get(), nullptr);
   gtk_main();
   if (on_event) on_event(RunEvent::Exit);
 }
