@@ -93,6 +93,11 @@ TEST(Copies, ValidateBackupFileOutcomes) {
   { ASSERT_TRUE(exec(test::open_file(other).get(), "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x')").ok()); }
   const fs::path empty_history = d / "empty-history.sqlite";
   { ASSERT_TRUE(exec(test::open_file(empty_history).get(), "CREATE TABLE schema_version (version INTEGER)").ok()); }
+  const fs::path text_version = d / "text-version.sqlite";
+  {
+    Connection db = test::open_file(text_version);
+    ASSERT_TRUE(exec(db.get(), "CREATE TABLE schema_version (version, applied_at); INSERT INTO schema_version VALUES ('two', 'x')").ok());
+  }
   const fs::path damaged = d / "damaged.sqlite";
   {
     Connection db = test::open_file(damaged);
@@ -122,6 +127,7 @@ TEST(Copies, ValidateBackupFileOutcomes) {
       {empty_history, "That file is not a Rostavo database."},
       {d / "zero.sqlite", "That file is not a Rostavo database."},
       {d / "text.sqlite", "That file is not a Dovanta database."},
+      {text_version, "That file is not a Dovanta database."},  // the version cannot be read
       {damaged, "That backup failed its integrity check. The current schedule was left untouched."},
       {d / "folder.sqlite", "Choose a backup file."},
       {d / "missing.sqlite", "Choose a backup file."},

@@ -313,6 +313,11 @@ TEST_F(DatasetStore, DamagedRowsEndTheLoadInTableOrder) {
   loaded = load_dataset(db());
   ASSERT_FALSE(loaded.ok());
   EXPECT_EQ(loaded.error(), "column name holds a blob where a text is expected");
+  ASSERT_TRUE(exec(db(), "DELETE FROM person; DELETE FROM shift;"
+                         "INSERT INTO person VALUES (1, CAST(X'41FF' AS TEXT), NULL, 'full', 1, NULL)").ok());
+  loaded = load_dataset(db());
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error(), "column badge holds text that is not valid UTF-8");
   ASSERT_TRUE(exec(db(), "DROP TABLE day_override").ok());
   ASSERT_TRUE(exec(db(), "DELETE FROM person; DELETE FROM shift").ok());
   loaded = load_dataset(db());

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "repo/json_value.hpp"
+#include "repo/json_value.hpp"  // simdjson: UTF-8 check and rule-detail JSON
 #include "store/db.hpp"
 
 namespace dv {
@@ -22,6 +22,10 @@ class Row {
   Status read(int col, std::string& out) const {
     if (s_.column_type(col) != SQLITE_TEXT) return wrong_kind(col, "a text");
     out = s_.column_text(col);
+    // the dataset goes out as JSON text, which must be valid UTF-8
+    if (!simdjson::validate_utf8(out.data(), out.size())) {
+      return fail(std::string("column ") + sqlite3_column_name(s_.get(), col) + " holds text that is not valid UTF-8");
+    }
     return {};
   }
   Status read(int col, bool& out) const {
