@@ -98,6 +98,30 @@ describe("month view and print sheet", () => {
     });
   });
 
+  it("fills an open slot from the panel's picker", async () => {
+    await withPage({ text: documentWith(), hash: "#/print/2026-03" }, async (page) => {
+      await page.getByRole("button", { name: "Back" }).click();
+      const rows = page.locator(".gap-row");
+      await rows.first().waitFor();
+      const before = await rows.count();
+      const first = rows.first();
+      const title = await first.locator("strong").textContent();
+      await first.getByRole("combobox", { name: "Fill with" }).click();
+      const options = await first.locator("optgroup").evaluateAll((groups) => groups.map((g) => g.label));
+      assert.deepEqual(options, ["Part-time", "Full-time"]);
+      const value = await first.locator("optgroup option").first().getAttribute("value");
+      await page.keyboard.press("Escape");
+      await first.getByRole("combobox").selectOption(value);
+      await first.getByRole("button", { name: "Place" }).click();
+      await page.waitForFunction((n) => document.querySelectorAll(".gap-row").length === n - 1, before);
+      assert.equal(await page.locator(".gap-row strong", { hasText: title }).count(), 0);
+      const date = `2026-${title.slice(4, 9).replace("/", "-")}`;
+      const stored = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)).data.overrides, STORAGE_KEY);
+      const fills = stored.filter((o) => o.date === date && o.kind === "fill" && o.personId === Number(value));
+      assert.equal(fills.length, 1, JSON.stringify(stored.filter((o) => o.date === date)));
+    });
+  });
+
   for (const [paper, height] of [
     ["letter", 792],
     ["legal", 1008],

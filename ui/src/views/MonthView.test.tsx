@@ -232,6 +232,9 @@ describe("Open slots panel", () => {
   it("lists part-timers and full-timers by label, active people only", async () => {
     const { container } = await monthView(new FakeStorage(team()));
     const select = within(panelRow(container, "Tue 03/10: D")).getByRole("combobox", { name: "Fill with" });
+    // The person options are drawn once the picker is in use.
+    expect(select.querySelectorAll("option")).toHaveLength(1);
+    fireEvent.focus(select);
     const groups = Array.from(select.querySelectorAll("optgroup")).map((g) => [
       g.label,
       Array.from(g.querySelectorAll("option")).map((o) => `${o.value}:${o.textContent}`),
@@ -241,6 +244,21 @@ describe("Open slots panel", () => {
       ["Part-time", ["2:2", "4:9", "3:10"]],
       ["Full-time", ["1:1"]],
     ]);
+  });
+
+  it("keeps each slot's choice while another picker is in use", async () => {
+    const { container } = await monthView(
+      new FakeStorage(team((d) => d.overrides.push({ ...d.overrides[0], id: 5, date: "2026-03-11" }))),
+    );
+    const first = within(panelRow(container, "Tue 03/10: D")).getByRole("combobox") as HTMLSelectElement;
+    const second = within(panelRow(container, "Wed 03/11: D")).getByRole("combobox") as HTMLSelectElement;
+    fireEvent.focus(first);
+    fireEvent.change(first, { target: { value: "3" } });
+    fireEvent.focus(second);
+    fireEvent.change(second, { target: { value: "1" } });
+    expect([first.value, second.value]).toEqual(["3", "1"]);
+    const places = screen.getAllByRole("button", { name: "Place" }) as HTMLButtonElement[];
+    expect(places.map((b) => b.disabled)).toEqual([false, false]);
   });
 
   it("shows its help line when the month has no open slot", async () => {
@@ -262,6 +280,7 @@ describe("Open slots panel", () => {
     const row = panelRow(container, "Tue 03/10: D");
     const place = within(row).getByRole("button", { name: "Place" }) as HTMLButtonElement;
     expect(place.disabled).toBe(true);
+    fireEvent.focus(within(row).getByRole("combobox"));
     fireEvent.change(within(row).getByRole("combobox"), { target: { value: "3" } });
     fireEvent.click(place);
     await waitFor(() => expect(storage.callsOf("saveDataset")).toHaveLength(1));
@@ -279,6 +298,7 @@ describe("Open slots panel", () => {
     storage.months = { "2026-03": savedCopy(data, "2026-03") };
     const { container, state } = await monthView(storage);
     const row = panelRow(container, "Tue 03/31: D");
+    fireEvent.pointerDown(within(row).getByRole("combobox"));
     fireEvent.change(within(row).getByRole("combobox"), { target: { value: "4" } });
     fireEvent.click(within(row).getByRole("button", { name: "Place" }));
     await waitFor(() => expect(storage.callsOf("saveMonth")).toHaveLength(1));

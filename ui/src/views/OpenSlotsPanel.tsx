@@ -24,14 +24,26 @@ function sortedByLabel(people: Person[], showPeopleBy: string): Person[] {
 export function OpenSlotsPanel({ onPlace }: { onPlace: (date: string, shiftId: number, personId: number) => void }) {
   const { data, shown } = useSchedule();
   const [chosen, setChosen] = useState<Record<string, string>>({});
+  // Person options are drawn only for the picker in use and for pickers with a choice: a large team
+  // times many open slots would otherwise put tens of thousands of options on the page.
+  const [active, setActive] = useState<string | null>(null);
   if (!shown) return null;
 
   const showPeopleBy = data.settings.showPeopleBy;
-  const active = data.people.filter((person) => person.active);
+  const activePeople = data.people.filter((person) => person.active);
   const groups: [string, Person[]][] = [
-    ["Part-time", sortedByLabel(active.filter((person) => person.employment === "part"), showPeopleBy)],
-    ["Full-time", sortedByLabel(active.filter((person) => person.employment === "full"), showPeopleBy)],
+    ["Part-time", sortedByLabel(activePeople.filter((person) => person.employment === "part"), showPeopleBy)],
+    ["Full-time", sortedByLabel(activePeople.filter((person) => person.employment === "full"), showPeopleBy)],
   ];
+  const options = groups.map(([label, people]) => (
+    <optgroup key={label} label={label}>
+      {people.map((person) => (
+        <option key={person.id} value={String(person.id)}>
+          {personLabel(person, showPeopleBy)}
+        </option>
+      ))}
+    </optgroup>
+  ));
 
   return (
     <aside className="panel">
@@ -50,21 +62,15 @@ export function OpenSlotsPanel({ onPlace }: { onPlace: (date: string, shiftId: n
               <select
                 aria-label="Fill with"
                 value={personId}
+                onFocus={() => setActive(key)}
+                onPointerDown={() => setActive(key)}
                 onChange={(event) => {
                   const value = event.target.value;
                   setChosen((before) => ({ ...before, [key]: value }));
                 }}
               >
                 <option value="">Choose a person</option>
-                {groups.map(([label, people]) => (
-                  <optgroup key={label} label={label}>
-                    {people.map((person) => (
-                      <option key={person.id} value={String(person.id)}>
-                        {personLabel(person, showPeopleBy)}
-                      </option>
-                    ))}
-                  </optgroup>
-                ))}
+                {(key === active || personId !== "") && options}
               </select>
               <button
                 type="button"
