@@ -331,6 +331,10 @@ TEST(RestoreOnAFallbackStart, FillsTheInMemoryDatabaseAndClearsTheState) {
   EXPECT_EQ(nlohmann::json::parse(ok_value(store, "load_state"))["data"], nlohmann::json::parse(dv::test::fixture("small.json")));
   EXPECT_FALSE(fs::exists(tmp.path() / "Dovanta" / "rostavo.sqlite")) << "the content lives in memory";
   EXPECT_FALSE(fs::exists(tmp.path() / "Dovanta" / ".restore-rollback.sqlite"));
+  // With the flag clear, the exit copies the restored content into the close backup.
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  EXPECT_EQ(dv::test::query_file(tmp.path() / "Dovanta" / "backup" / "dovanta-backup.sqlite", "SELECT count(*) FROM person"),
+            "3\n");
 }
 
 // A rollback copy that runs out of space part-way is removed, not left in the data folder.
