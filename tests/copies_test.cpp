@@ -23,12 +23,16 @@ TEST(Copies, VacuumIntoWritesNewFilesOnly) {
   Connection db = test::open_migrated(dir.path() / "rostavo.sqlite");
   ASSERT_TRUE(exec(db.get(), "INSERT INTO settings VALUES ('paper', 'legal')").ok());
 
-  for (const fs::path& target : {dir.path() / "new" / "deeper" / "copy.sqlite", dir.path() / "O'Brien" / "it's.sqlite"}) {
+  // a Linux file name need not be UTF-8: the copy lands at exactly the bytes given
+  const fs::path targets[] = {dir.path() / "new" / "deeper" / "copy.sqlite", dir.path() / "O'Brien" / "it's.sqlite",
+                              dir.path() / "bytes-\xff\xfe.sqlite"};
+  for (const fs::path& target : targets) {
     ASSERT_TRUE(vacuum_into(db.get(), target).ok()) << target;
     Connection copy = test::open_file(target);
     EXPECT_EQ(query_text(copy.get(), "SELECT value FROM settings WHERE key = 'paper'"), "legal");
     EXPECT_EQ(validate_backup_file(target).ok(), true);
   }
+  EXPECT_FALSE(fs::exists(dir.path() / "bytes-\uFFFD\uFFFD.sqlite"));
 
   std::ofstream(dir.path() / "taken.sqlite") << "keep me";
   fs::create_directory(dir.path() / "folder.sqlite");
