@@ -63,7 +63,11 @@ TEST_F(DatasetStore, FixturesRoundTripThroughTheDatabase) {
   for (const char* name : {"small.json", "medium.json", "large.json"}) {
     const Dataset fixture = test::fixture_dataset(name);
     ASSERT_TRUE(save_dataset(db(), fixture, false).ok()) << name;
-    EXPECT_EQ(loaded_text(), write_dataset(in_load_order(fixture))) << name;
+    const std::string loaded = loaded_text();
+    EXPECT_EQ(loaded, write_dataset(in_load_order(fixture))) << name;
+    // a loaded dataset saved again comes back as exactly the same text
+    ASSERT_TRUE(save_dataset(db(), *read_dataset_text(loaded), false).ok()) << name;
+    EXPECT_EQ(loaded_text(), loaded) << name;
     EXPECT_EQ(query_text(db(), "PRAGMA foreign_keys"), "1");
   }
 }
