@@ -1,5 +1,6 @@
 // Starts the real program under WebKitWebDriver with a private home folder.
-import { mkdtempSync, rmSync, mkdirSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, mkdirSync, readdirSync, readlinkSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -61,4 +62,48 @@ export function invokeInPage(session, command, args) {
        (error) => done({ ok: false, error, type: typeof error }));`,
     [command, args],
   );
+}
+
+/** The id of the running program whose home folder is `home` (read from /proc), or null. */
+export function programPid(home) {
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (readlinkSync(`/proc/${entry}/exe`) !== programPath()) continue;
+      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
+      if (environ.includes(`HOME=${home}`)) return Number(entry);
+    } catch {
+      // the process ended or is not ours to read
+    }
+  }
+  return null;
+}
+
+export function isRunning(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "latin1");
+    return !/^\d+ \(.*\) Z/.test(stat);
+  } catch {
+    return false;
+  }
+}
+
+const x11Helper = fileURLToPath(new URL("./x11_windows.py", import.meta.url));
+
+/** The program's visible top-level windows: [{id, width, height, title}]. */
+export function programWindows(pid) {
+  const out = execFileSync("python3", [x11Helper, "list", String(pid)], { encoding: "utf8" });
+  return out
+    .split("\n")
+    .filter(Boolean)
+    .map((line) => {
+      const [id, size, ...title] = line.split(" ");
+      const [width, height] = size.split("x").map(Number);
+      return { id, width, height, title: title.join(" ") };
+    });
+}
+
+/** Closes a window as the title bar's close button would (WM_DELETE_WINDOW). */
+export function closeWindow(id) {
+  execFileSync("python3", [x11Helper, "close", id]);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/app_context.hpp"
+#include "lib/app_store.hpp"
 #include "lib/host.hpp"
 #include "shell/builtin_plugins.hpp"
 #include "shell/large_stack_thread.hpp"
@@ -77,7 +78,8 @@ int run(int argc, char** argv) {
   builder
       .setup_hook([&store](const std::filesystem::path& documents) {
         store = setup_hook(documents);
-        shell::opener_path_scope().allow_folder(documents / "Dovanta");
+        // The opener may open and show files in the data folder (saved PDFs add their own folders).
+        if (store) shell::opener_path_scope().allow_folder(store->data_dir);
       })
       .invoke_handler([&store](std::string_view command, std::string_view args, const Responder& respond) {
         return invoke_handler(store, command, args, respond);

@@ -1,0 +1,92 @@
+// Message boxes and closing the window, seen from the X server: alert() does not wait, confirm()
+// waits for the box and answers false when it is closed without OK, and closing the window gives
+// the page's save queue a bounded time to settle before the program ends.
+import { test, afterEach } from "node:test";
+import assert from "node:assert/strict";
+import { setTimeout as delay } from "node:timers/promises";
+import { startApp, invokeInPage, programPid, programWindows, closeWindow, isRunning } from "../lib/app.mjs";
+import { waitFor } from "../lib/webdriver.mjs";
+
+let app;
+
+afterEach(async () => {
+  await app?.stop();
+  app = undefined;
+});
+
+async function startWithPid() {
+  app = await startApp();
+  const pid = await waitFor(() => programPid(app.home), { what: "the program's process" });
+  const [main] = await waitFor(() => {
+    const windows = programWindows(pid);
+    return windows.length === 1 ? windows : null;
+  }, { what: "the main window" });
+  assert.equal(main.title, "Dovanta");
+  return { pid, main };
+}
+
+async function messageBox(pid, mainId) {
+  const [box] = await waitFor(() => {
+    const boxes = programWindows(pid).filter((w) => w.id !== mainId);
+    return boxes.length === 1 ? boxes : null;
+  }, { what: "a message box" });
+  return box;
+}
+
+test("alert returns at once, confirm waits for the box and a closed box answers false", async () => {
+  const { pid, main } = await startWithPid();
+  const alerted = await app.session.execute(`return [typeof alert("Saved."), Date.now()]`);
+  assert.equal(alerted[0], "undefined");
+  closeWindow((await messageBox(pid, main.id)).id);
+  await waitFor(() => programWindows(pid).length === 1, { what: "the box to close" });
+
+  await app.session.execute(`
+    window.__answer = "pending";
+    const promise = confirm("Rebuild March?");
+    window.__isPromise = promise instanceof Promise;
+    promise.then((answer) => { window.__answer = answer; });`);
+  assert.equal(await app.session.execute("return window.__isPromise"), true);
+  const box = await messageBox(pid, main.id);
+  await delay(300);
+  assert.equal(await app.session.execute("return window.__answer"), "pending");
+  closeWindow(box.id);
+  const answer = await waitFor(async () => {
+    const value = await app.session.execute("return window.__answer");
+    return value === "pending" ? null : { value };
+  }, { what: "the answer" });
+  assert.deepEqual(answer, { value: false });
+});
+
+test("the message command answers Ok when its box is closed", async () => {
+  const { pid, main } = await startWithPid();
+  const pending = invokeInPage(app.session, "plugin:dialog|message", { message: "Hello", title: "Notice" });
+  const box = await messageBox(pid, main.id);
+  assert.equal(box.title, "Notice");
+  closeWindow(box.id);
+  assert.deepEqual(await pending, { ok: true, value: "Ok" });
+});
+
+test("closing the window waits for the page's settle function before the program ends", async () => {
+  const { pid, main } = await startWithPid();
+  await app.session.execute(`window.__dovantaSettle = () => new Promise((resolve) => setTimeout(resolve, 2500));`);
+  closeWindow(main.id);
+  await delay(1000);
+  assert.equal(isRunning(pid), true, "ended before the page had settled");
+  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 15000 });
+});
+
+test("a settle function that never finishes holds the close for a bounded time only", async () => {
+  const { pid, main } = await startWithPid();
+  await app.session.execute(`window.__dovantaSettle = () => new Promise(() => {});`);
+  closeWindow(main.id);
+  await delay(2000);
+  assert.equal(isRunning(pid), true, "did not wait for the page at all");
+  await waitFor(() => !isRunning(pid), { what: "the program to end despite the page", timeoutMs: 15000 });
+});
+
+test("closing the window without a settle function ends the program", async () => {
+  const { pid, main } = await startWithPid();
+  await app.session.execute(`delete window.__dovantaSettle;`);
+  closeWindow(main.id);
+  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 10000 });
+});

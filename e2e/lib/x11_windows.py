@@ -1,0 +1,104 @@
+"""Lists or closes top-level X windows of one process, the way a window manager's close button does.
+
+Usage: x11_windows.py list <pid>          -> one line per window: "<id> <width>x<height> <title>"
+       x11_windows.py close <window id>   -> sends WM_DELETE_WINDOW to that window
+Only libX11 through ctypes; the display comes from $DISPLAY.
+"""
+import ctypes
+import ctypes.util
+import sys
+
+x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+Window = ctypes.c_ulong
+Atom = ctypes.c_ulong
+
+
+class ClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", Window), ("message_type", Atom),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", Window), ("class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = Window
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XInternAtom.restype = Atom
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XQueryTree.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window), ctypes.POINTER(Window),
+                           ctypes.POINTER(ctypes.POINTER(Window)), ctypes.POINTER(ctypes.c_uint)]
+x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, Window, Atom, ctypes.c_long, ctypes.c_long, ctypes.c_int, Atom,
+                                   ctypes.POINTER(Atom), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(WindowAttributes)]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XFree.argtypes = [ctypes.c_void_p]
+
+
+def prop(display, window, name, kind, fmt):
+    actual_type, actual_format = Atom(), ctypes.c_int()
+    count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+    status = x11.XGetWindowProperty(display, window, x11.XInternAtom(display, name, 0), 0, 1024, 0, kind,
+                                    ctypes.byref(actual_type), ctypes.byref(actual_format), ctypes.byref(count),
+                                    ctypes.byref(after), ctypes.byref(data))
+    if status != 0 or not data.value or count.value == 0:
+        return None
+    try:
+        if fmt == 32:
+            return ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0]
+        return ctypes.string_at(data, count.value).decode("utf-8", "replace")
+    finally:
+        x11.XFree(data)
+
+
+def main():
+    display = x11.XOpenDisplay(None)
+    if not display:
+        sys.exit("cannot open display")
+    if sys.argv[1] == "list":
+        pid = int(sys.argv[2])
+        root, parent = Window(), Window()
+        children, count = ctypes.POINTER(Window)(), ctypes.c_uint()
+        x11.XQueryTree(display, x11.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(parent),
+                       ctypes.byref(children), ctypes.byref(count))
+        utf8 = x11.XInternAtom(display, b"UTF8_STRING", 0)
+        for i in range(count.value):
+            window = children[i]
+            if prop(display, window, b"_NET_WM_PID", 6, 32) != pid:  # 6: XA_CARDINAL
+                continue
+            attributes = WindowAttributes()
+            x11.XGetWindowAttributes(display, window, ctypes.byref(attributes))
+            if attributes.map_state != 2:  # IsViewable
+                continue
+            title = prop(display, window, b"_NET_WM_NAME", utf8, 8) or ""
+            print(f"{window} {attributes.width}x{attributes.height} {title}")
+    elif sys.argv[1] == "close":
+        window = Window(int(sys.argv[2]))
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+
+
+main()
