@@ -98,6 +98,42 @@ describe("month view and print sheet", () => {
     });
   });
 
+  it("prints the hidden copy of the shown month from the month view, and nothing of the screen", async () => {
+    await withPage({ text: documentWith(), hash: "#/print/2026-03" }, async (page) => {
+      await page.getByRole("button", { name: "Back" }).click();
+      await page.waitForSelector(".month-grid");
+      const file = join(work, "month-view.pdf");
+      writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+      // The medium fixture asks for legal paper; the frame's page rule carries it.
+      assert.deepEqual(pdfInfo(file), { pages: 1, width: 612, height: 1008 });
+      const words = execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" });
+      assert.match(words, /March 2026/);
+      assert.match(words, /Main Street Clinic/);
+      for (const screenOnly of ["Build month", "Open slots", "Preview — not saved yet", "Click a day"]) {
+        assert.doesNotMatch(words, new RegExp(screenOnly));
+      }
+    });
+  });
+
+  it("opens the preview of the current month for an address with a month that does not exist", async () => {
+    await withPage({ text: documentWith(), hash: "#/print/2026-13" }, async (page) => {
+      await page.waitForSelector(".sheet-wrap .print-sheet");
+      const month = await page.evaluate(() => {
+        const now = new Date();
+        return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
+      });
+      assert.equal(
+        await page.locator(".preview-frame > p.help").textContent(),
+        `One legal page. Print sends it to the printer. Save as PDF writes Schedule-${month}.pdf into Documents\\Dovanta.`,
+      );
+      await page.getByRole("button", { name: "Save as PDF" }).click();
+      assert.equal(
+        await page.locator(".pdf-saved").textContent(),
+        "Save as PDF writes the file from the installed Windows app.",
+      );
+    });
+  });
+
   it("fills an open slot from the panel's picker", async () => {
     await withPage({ text: documentWith(), hash: "#/print/2026-03" }, async (page) => {
       await page.getByRole("button", { name: "Back" }).click();
