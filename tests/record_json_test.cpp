@@ -131,6 +131,15 @@ TEST(RecordJson, SettingsCases) {
   EXPECT_FALSE(settings.lastOffpcBackupAt.has_value());
   EXPECT_EQ(settings.paper, "legal");
 
+  // reading into a record that held values leaves none of them behind
+  auto doc = JsonDocument::parse(required);
+  Settings reused;
+  reused.backupFolder = "/old";
+  reused.showPeopleBy = "name";
+  ASSERT_TRUE(read_value(doc->root(), reused).ok());
+  EXPECT_FALSE(reused.backupFolder.has_value());
+  EXPECT_EQ(reused.showPeopleBy, "id");
+
   const ReadCase cases[] = {
       {"empty object", "{}", "missing field `titleFormat`"},
       {"no weekStart",

@@ -147,7 +147,7 @@ constexpr auto field(std::string_view key, Presence presence) {
 }
 
 // Reads a record with at most 32 fields; `struct_name` is "struct Name" as the texts show it.
-// `out` must start at its defaults (missing optional and defaulted fields are left alone).
+// `out` is reset to T{} first: missing optional and defaulted fields read as T{}'s members.
 // Use one field table per record type: the key order is computed once per type.
 template <class T, std::size_t N>
 Status read_record(JsonValue v, T& out, const std::array<FieldReader<T>, N>& fields, std::string_view struct_name) {
@@ -164,6 +164,7 @@ Status read_record(JsonValue v, T& out, const std::array<FieldReader<T>, N>& fie
 template <class T>
 Status detail::read_record_impl(JsonValue v, T& out, const FieldReader<T>* fields, const std::uint8_t* order,
                                 std::size_t count, std::string_view struct_name) {
+  out = T{};  // missing optional and defaulted fields read as the record's defaults
   if (v.is_object()) {
     JsonValue slots[32];
     bool present[32] = {};
