@@ -5,9 +5,13 @@
 //                  written with prepared statements in one transaction, no JSON involved;
 //   load baseline: the same rows read with prepared statements plus one copy of a text as
 //                  long as the reply.
-// Prints the ratio of each command to its baseline (goal for the large save: at most 1.3).
+// Each iteration runs the command and then its baseline, timed apart; prints the ratio of the
+// command to its baseline, of the means and of the fastest iterations (goal for the large save:
+// at most 1.3).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -140,88 +144,96 @@ std::size_t read_every_column(sqlite3* db) {
   return bytes;
 }
 
-void save_command(benchmark::State& state, const std::string& fixture) {
-  BenchStart start;
-  const std::string args = save_call_text(fixture);
-  for (auto _ : state) {
-    dv::Reply reply = call(start.store, "save_dataset_cmd", args);
-    if (!reply.ok) stop(reply.text);
-    benchmark::DoNotOptimize(reply);
+// Times the command and its baseline alternately in every iteration, so that a busy machine
+// weighs on both alike; keeps each side's total and fastest iteration.
+struct PairTimes {
+  double command_total = 0, baseline_total = 0;
+  double command_best = 1e30, baseline_best = 1e30;
+  int runs = 0;
+  void add(double command, double baseline) {
+    command_total += command;
+    baseline_total += baseline;
+    command_best = std::min(command_best, command);
+    baseline_best = std::min(baseline_best, baseline);
+    ++runs;
   }
-}
-
-void save_baseline(benchmark::State& state, const std::string& fixture) {
-  BenchStart start;
-  const std::string args = save_call_text(fixture);
-  if (!call(start.store, "save_dataset_cmd", args).ok) stop("seed save");
-  auto db = start.store->db.lock();
-  const std::vector<TableRows> rows = read_rows(db->get());
-  for (auto _ : state) {
-    dv::Result<dv::JsonDocument> parsed = dv::JsonDocument::parse(args);
-    benchmark::DoNotOptimize(parsed);
-    write_rows(db->get(), rows);
-  }
-}
-
-void load_command(benchmark::State& state, const std::string& fixture) {
-  BenchStart start;
-  if (!call(start.store, "save_dataset_cmd", save_call_text(fixture)).ok) stop("seed save");
-  for (auto _ : state) {
-    dv::Reply reply = call(start.store, "load_state", "{}");
-    if (!reply.ok) stop(reply.text);
-    benchmark::DoNotOptimize(reply);
-  }
-}
-
-void load_baseline(benchmark::State& state, const std::string& fixture) {
-  BenchStart start;
-  if (!call(start.store, "save_dataset_cmd", save_call_text(fixture)).ok) stop("seed save");
-  const std::string reply = call(start.store, "load_state", "{}").text;
-  auto db = start.store->db.lock();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(read_every_column(db->get()));
-    std::string copy;
-    copy.reserve(reply.size());
-    copy.append(reply);
-    benchmark::DoNotOptimize(copy);
-  }
-}
-
-// Keeps each run's mean wall time per iteration for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-  }
-  std::map<std::string, double> seconds;
 };
+std::map<std::string, PairTimes> pair_times;
+
+template <class Command, class Baseline>
+void alternate(benchmark::State& state, const std::string& key, Command command, Baseline baseline) {
+  using Clock = std::chrono::steady_clock;
+  PairTimes& times = pair_times[key];
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    command();
+    const auto t1 = Clock::now();
+    baseline();
+    const auto t2 = Clock::now();
+    times.add(std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count());
+  }
+}
+
+void save_pair(benchmark::State& state, const std::string& fixture) {
+  BenchStart measured, bare;
+  const std::string args = save_call_text(fixture);
+  if (!call(bare.store, "save_dataset_cmd", args).ok) stop("seed save");
+  auto db = bare.store->db.lock();
+  const std::vector<TableRows> rows = read_rows(db->get());
+  alternate(
+      state, "save/" + fixture,
+      [&] {
+        dv::Reply reply = call(measured.store, "save_dataset_cmd", args);
+        if (!reply.ok) stop(reply.text);
+        benchmark::DoNotOptimize(reply);
+      },
+      [&] {
+        dv::Result<dv::JsonDocument> parsed = dv::JsonDocument::parse(args);
+        benchmark::DoNotOptimize(parsed);
+        write_rows(db->get(), rows);
+      });
+}
+
+void load_pair(benchmark::State& state, const std::string& fixture) {
+  BenchStart start;
+  if (!call(start.store, "save_dataset_cmd", save_call_text(fixture)).ok) stop("seed save");
+  const std::string reply_text = call(start.store, "load_state", "{}").text;
+  alternate(
+      state, "load/" + fixture,
+      [&] {
+        dv::Reply reply = call(start.store, "load_state", "{}");
+        if (!reply.ok) stop(reply.text);
+        benchmark::DoNotOptimize(reply);
+      },
+      [&] {
+        auto db = start.store->db.lock();
+        benchmark::DoNotOptimize(read_every_column(db->get()));
+        std::string copy;
+        copy.reserve(reply_text.size());
+        copy.append(reply_text);
+        benchmark::DoNotOptimize(copy);
+      });
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   for (const char* name : kFixtures) {
     const std::string n = name;
-    benchmark::RegisterBenchmark(("save_dataset_cmd/" + n).c_str(), save_command, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("save_baseline/" + n).c_str(), save_baseline, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("load_state/" + n).c_str(), load_command, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("load_baseline/" + n).c_str(), load_baseline, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("save_dataset_cmd_then_baseline/" + n).c_str(), save_pair, n)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("load_state_then_baseline/" + n).c_str(), load_pair, n)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   for (const char* kind : {"save", "load"}) {
     for (const char* name : kFixtures) {
-      const std::string command = std::string(kind) == "save" ? "save_dataset_cmd/" : "load_state/";
-      const auto measured = reporter.seconds.find(command + name);
-      const auto base = reporter.seconds.find(std::string(kind) + "_baseline/" + name);
-      if (measured == reporter.seconds.end() || base == reporter.seconds.end()) continue;
-      std::printf("%s/baseline %-6s %.3f  (command %.3f ms, baseline %.3f ms)%s\n", kind, name,
-                  measured->second / base->second, measured->second * 1e3, base->second * 1e3,
+      const auto found = pair_times.find(std::string(kind) + "/" + name);
+      if (found == pair_times.end() || found->second.runs == 0) continue;
+      const PairTimes& t = found->second;
+      std::printf("%s/baseline %-6s mean %.3f (%.3f / %.3f ms)  fastest %.3f (%.3f / %.3f ms)%s\n", kind, name,
+                  t.command_total / t.baseline_total, t.command_total / t.runs * 1e3, t.baseline_total / t.runs * 1e3,
+                  t.command_best / t.baseline_best, t.command_best * 1e3, t.baseline_best * 1e3,
                   std::string(kind) == "save" && std::string(name) == "large" ? "  goal <= 1.3" : "");
     }
   }
