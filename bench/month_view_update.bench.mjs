@@ -6,6 +6,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchBrowser, repoRoot, seedStorage, startServer } from "../e2e/browser/support.mjs";
+import { summary } from "./stats.mjs";
 
 const SAMPLES = Number(process.env.BENCH_SAMPLES ?? 40);
 const WARMUP = 5;
@@ -24,13 +25,6 @@ async function buildHarness(outDir) {
     resolve: { alias: { react: join(nodeModules, "react"), "react-dom": join(nodeModules, "react-dom") } },
     build: { outDir, emptyOutDir: true, target: "es2020" },
   });
-}
-
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil(p * sorted.length) - 1)];
-
-function summary(samples) {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return { median: percentile(sorted, 0.5), p95: percentile(sorted, 0.95) };
 }
 
 const out = mkdtempSync(join(tmpdir(), "dovanta-bench-month-"));

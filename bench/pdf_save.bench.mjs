@@ -7,16 +7,12 @@ import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startApp, invokeInPage } from "../e2e/lib/app.mjs";
 import { waitFor } from "../e2e/lib/webdriver.mjs";
+import { summary } from "./stats.mjs";
 
 const repo = resolve(fileURLToPath(new URL("..", import.meta.url)));
 const SAMPLES = Number(process.env.BENCH_SAMPLES ?? 15);
 const WARMUP = 2;
 
-const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil(p * sorted.length) - 1)];
-const summary = (samples) => {
-  const sorted = [...samples].sort((a, b) => a - b);
-  return { median: percentile(sorted, 0.5), p95: percentile(sorted, 0.95) };
-};
 
 const app = await startApp();
 try {

@@ -7,6 +7,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { pdfInfo, pdfText } from "../lib/pdf.mjs";
 import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
 
 const STORAGE_KEY = "dovanta.v1";
@@ -41,14 +42,6 @@ async function withPage({ text, hash }, body) {
   } finally {
     await browser.close();
   }
-}
-
-/** Page count and page size in points from pdfinfo. */
-function pdfInfo(file) {
-  const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
-  const pages = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
-  const [, w, h] = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
-  return { pages, width: Math.round(Number(w)), height: Math.round(Number(h)) };
 }
 
 /** The PDF's first page as a grey-scale raster (PGM, 36 dpi): width, height and pixel rows. */
@@ -106,7 +99,7 @@ describe("month view and print sheet", () => {
       writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
       // The medium fixture asks for legal paper; the frame's page rule carries it.
       assert.deepEqual(pdfInfo(file), { pages: 1, width: 612, height: 1008 });
-      const words = execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" });
+      const words = pdfText(file);
       assert.match(words, /March 2026/);
       assert.match(words, /Main Street Clinic/);
       for (const screenOnly of ["Build month", "Open slots", "Preview — not saved yet", "Click a day"]) {
@@ -175,7 +168,7 @@ describe("month view and print sheet", () => {
         writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
 
         assert.deepEqual(pdfInfo(file), { pages: 1, width: 612, height });
-        const words = execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" });
+        const words = pdfText(file);
         assert.match(words, /August 2026/);
         assert.match(words, /Sunday\s+Monday\s+Tuesday/);
         assert.match(words, /July/);

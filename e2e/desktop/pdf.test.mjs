@@ -2,11 +2,11 @@
 // file, one portrait page of the paper's size holding the shown month's sheet.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startApp, invokeInPage } from "../lib/app.mjs";
+import { pdfInfo, pdfText } from "../lib/pdf.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 
 const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
@@ -41,13 +41,6 @@ async function showMonth(paper) {
   });
 }
 
-function pdfPage(file) {
-  const info = execFileSync("pdfinfo", [file], { encoding: "utf8" });
-  const pages = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
-  const [, w, h] = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
-  return { pages, width: Math.round(Number(w)), height: Math.round(Number(h)) };
-}
-
 for (const [paper, height] of [
   ["letter", 792],
   ["legal", 1008],
@@ -57,8 +50,8 @@ for (const [paper, height] of [
     const file = join(app.home, "out", paper, "deeper", `March.pdf`);
     const reply = await invokeInPage(app.session, "save_schedule_pdf", { path: file, paper });
     assert.deepEqual(reply, { ok: true, value: null });
-    assert.deepEqual(pdfPage(file), { pages: 1, width: 612, height });
-    const text = execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" });
+    assert.deepEqual(pdfInfo(file), { pages: 1, width: 612, height });
+    const text = pdfText(file);
     assert.match(text, /March 2026/);
     assert.match(text, /Main Street Clinic/);
     assert.match(text, /Sunday\s+Monday\s+Tuesday/);
