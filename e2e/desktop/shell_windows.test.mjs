@@ -3,6 +3,7 @@
 // the page's save queue a bounded time to settle before the program ends.
 import { test, afterEach } from "node:test";
 import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
 import { setTimeout as delay } from "node:timers/promises";
 import { startApp, invokeInPage, programPid, programWindows, closeWindow, isRunning } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
@@ -89,4 +90,22 @@ test("closing the window without a settle function ends the program", async () =
   await app.session.execute(`delete window.__dovantaSettle;`);
   closeWindow(main.id);
   await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 10000 });
+});
+
+test("the page runs in a sandboxed web process", async () => {
+  const { pid } = await startWithPid();
+  const children = (id) =>
+    readdirSync(`/proc/${id}/task`).flatMap((task) => {
+      try {
+        return readFileSync(`/proc/${id}/task/${task}/children`, "latin1").split(" ").filter(Boolean);
+      } catch {
+        return [];
+      }
+    });
+  const command = (id) => readFileSync(`/proc/${id}/cmdline`, "latin1").split("\0").filter(Boolean);
+  const launched = children(pid).map(command);
+  const sandboxed = launched.filter((argv) => argv[0].endsWith("bwrap") && argv.some((a) => a.endsWith("WebKitWebProcess")));
+  const bare = launched.filter((argv) => argv[0].endsWith("WebKitWebProcess"));
+  assert.ok(sandboxed.length >= 1, JSON.stringify(launched));
+  assert.deepEqual(bare, []);
 });

@@ -92,6 +92,8 @@ int run(int argc, char** argv) {
   auto shell = builder.build(context);
   if (!shell) fatal("failed to start Dovanta: " + shell.error());
   (*shell)->run([&store](RunEvent event) { on_run_event(store, event); });
+  // Close the database cleanly before the process ends (exit skips this function's locals).
+  store.reset();
   std::fflush(nullptr);
   std::exit(0);
 }

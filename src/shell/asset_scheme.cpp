@@ -11,7 +11,7 @@ namespace dv::shell {
 
 namespace {
 
-void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
+void answer_request(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   auto* answer = new AssetResponse(asset_response_for(uri != nullptr ? uri : ""));
   // The stream reads the body in place; the answer lives until the stream lets go of it.
@@ -31,6 +31,16 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
+  try {
+    answer_request(request);
+  } catch (...) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the page file could not be served");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
 }
 
 }  // namespace
