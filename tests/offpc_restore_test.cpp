@@ -319,6 +319,32 @@ TEST_F(RestoreOverAnUnreadableFile, AFailurePutsTheDamagedFileBack) {
   EXPECT_EQ(ok_value(store, "restore_backup", path_args(good)), "null");
 }
 
+// A database whose pages after the first are overwritten: it opens, fails its check at start,
+// and cannot be copied; the restore replaces it as a file like one that is no database at all.
+TEST(RestoreOverADamagedFile, ReplacesTheFileAndKeepsTheDamagedOneAside) {
+  dv::test::TempDir tmp;
+  const fs::path data = tmp.path() / "Dovanta";
+  fs::create_directories(data);
+  dv::test::make_database_file(data / "rostavo.sqlite", dv::test::fixture("medium.json"));
+  std::string bytes = read_file(data / "rostavo.sqlite");
+  ASSERT_GT(bytes.size(), 8192u);
+  std::fill(bytes.begin() + 4096, bytes.end(), 'Z');
+  dv::test::write_file(data / "rostavo.sqlite", bytes);
+  const auto store = dv::setup_hook(tmp.path());
+  ASSERT_EQ(nlohmann::json::parse(ok_value(store, "init_app"))["corrupt"], true);
+
+  const fs::path good = dv::test::make_database_file(tmp.path() / "good.sqlite", dv::test::fixture("small.json"));
+  EXPECT_EQ(ok_value(store, "restore_backup", path_args(good)), "null");
+  std::vector<std::string> kept;
+  for (const std::string& name : names_in(data)) {
+    if (name.rfind("rostavo-damaged-", 0) == 0) kept.push_back(name);
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read_file(data / kept[0]), bytes);
+  EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
+  EXPECT_EQ(nlohmann::json::parse(ok_value(store, "load_state"))["data"], nlohmann::json::parse(dv::test::fixture("small.json")));
+}
+
 TEST(RestoreOnAFallbackStart, FillsTheInMemoryDatabaseAndClearsTheState) {
   dv::test::TempDir tmp;
   dv::test::write_file(tmp.path() / "Quenwick Rostavo" / "rostavo.sqlite", "not a database");

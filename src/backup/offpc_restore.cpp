@@ -97,27 +97,20 @@ Status check_restored(sqlite3* db) {
   return {};
 }
 
-// The open connection's file, when it is a file SQLite cannot read at all (not a database, or
-// its schema damaged): neither VACUUM INTO nor the online backup can work on it.
-std::optional<fs::path> unreadable_database_file(sqlite3* db) {
+// The open connection's file, when that file is damaged: its quick check cannot run or does not
+// answer "ok". Used only after the rollback copy failed, to tell a damaged file (which neither
+// VACUUM INTO nor the online backup can read) from other failures such as a full disk.
+std::optional<fs::path> damaged_database_file(sqlite3* db) {
   const char* file = sqlite3_db_filename(db, "main");
   if (file == nullptr || *file == '\0') return std::nullopt;
-  Result<Statement> probe = Statement::prepare(db, "SELECT count(*) FROM sqlite_master");
-  const int code = probe ? probe->step() : sqlite3_extended_errcode(db);
-  const int primary = code & 0xff;
-  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return fs::path(file);
-  return std::nullopt;
+  Result<Statement> check = Statement::prepare(db, "PRAGMA quick_check");
+  if (check && check->step() == SQLITE_ROW && check->column_text(0) == "ok") return std::nullopt;
+  return fs::path(file);
 }
 
-// The usual restore: a rollback copy of the open database, the online copy of the chosen file
-// into it, the checks, and the rollback copy put back on any failure after the copy began.
-Status restore_in_place(const fs::path& data_dir, sqlite3* db, const fs::path& source) {
-  const fs::path rollback = data_dir / kRollbackName;
-  const bool taken = anything_at(rollback);
-  if (Status saved = vacuum_into(db, rollback); !saved) {
-    if (!taken) remove_quietly(rollback);  // what a failed copy left behind is no rollback copy
-    return saved;
-  }
+// The usual restore, once the rollback copy exists: the online copy of the chosen file into the
+// open database and the checks; any failure copies the rollback copy back.
+Status replace_content(sqlite3* db, const fs::path& source, const fs::path& rollback) {
   Status restored = copy_database_into(db, source);
   if (restored) restored = check_restored(db);
   if (!restored) (void)copy_database_into(db, rollback);
@@ -226,11 +219,19 @@ Status restore_backup(AppStore& store, const std::string& path) {
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);
 
-  std::optional<fs::path> unreadable;
-  if (store.read_needs_restore()) unreadable = unreadable_database_file(db->get());
-  remove_quietly(store.data_dir / kRollbackName);  // left by a restore the end of the process cut short
-  const Status restored = unreadable ? restore_by_swap(store.data_dir, *db, *unreadable, source)
-                                     : restore_in_place(store.data_dir, db->get(), source);
+  const fs::path rollback = store.data_dir / kRollbackName;
+  remove_quietly(rollback);  // left by a restore that the end of the process cut short
+  const bool taken = anything_at(rollback);
+  Status restored = vacuum_into(db->get(), rollback);
+  if (restored) {
+    restored = replace_content(db->get(), source, rollback);
+  } else {
+    if (!taken) remove_quietly(rollback);  // what a failed copy left behind is no rollback copy
+    // A damaged file cannot be copied; after a failed start it is replaced as a file instead.
+    std::optional<fs::path> damaged;
+    if (store.read_needs_restore()) damaged = damaged_database_file(db->get());
+    if (damaged) restored = restore_by_swap(store.data_dir, *db, *damaged, source);
+  }
   if (!restored) return restored;
 
   {
