@@ -21,4 +21,4 @@ printf '%s' '{"events":[{"id":1,"title":"E","bold":true,"startDate":"d","recurre
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 "$BUILD_DIR/dataset_reader_fuzz" "$corpus" -dict=tests/fuzz/dataset.dict -max_len=16384 \
-  -max_total_time="${FUZZ_SECONDS:-40}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -n 25
+  -max_total_time="${FUZZ_SECONDS:-40}" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$BUILD_DIR/" -print_final_stats=1 2>&1 | tail -n 25
