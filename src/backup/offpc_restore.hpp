@@ -28,6 +28,8 @@ Result<BackupInfo> backup_to_folder(AppStore& store, const std::string& folder);
 
 // Replaces the open database's content with the file at `path` after checking it; any failure
 // after the replacement began puts the former content back. Clears the needs-restore state.
+// While a restore is needed and the open file is too damaged to copy, the file itself is
+// replaced instead: the damaged one is kept in the data folder as rostavo-damaged-<time>.sqlite.
 Status restore_backup(AppStore& store, const std::string& path);
 
 }  // namespace dv
