@@ -163,6 +163,7 @@ describe("month view and print sheet", () => {
           await page.locator(".preview-frame > style").textContent(),
           `@page { size: ${paper} portrait; margin: 0.2in; }`,
         );
+        await page.screenshot({ path: join(shotDir, `print-preview-${paper}.png`) });
         await page.locator(".print-sheet").screenshot({ path: join(shotDir, `print-sheet-${paper}.png`) });
         const file = join(shotDir, `print-sheet-${paper}.pdf`);
         writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
