@@ -22,8 +22,8 @@ after(async () => {
   await app?.stop();
 });
 
-/** Stores the medium dataset with the given paper and reopens the page on March 2026's month view. */
-async function showMonth(paper) {
+/** Stores the medium dataset with the given paper and reopens the page on March 2026's print preview. */
+async function showPreview(paper) {
   const { session } = app;
   await waitFor(async () => (await session.execute("return !!document.querySelector('.wizard, .rail')")), {
     what: "the page to start",
@@ -35,6 +35,12 @@ async function showMonth(paper) {
   assert.deepEqual(saved, { ok: true, value: null });
   await session.execute("window.location.hash = '#/print/2026-03'; window.location.reload();");
   await waitFor(() => session.execute("return !!document.querySelector('.preview-bar')"), { what: "the preview", timeoutMs: 20000 });
+}
+
+/** As showPreview, then back to the month view. */
+async function showMonth(paper) {
+  const { session } = app;
+  await showPreview(paper);
   await session.execute("document.querySelector('.preview-bar .ghost').click()");
   await waitFor(() => session.execute("return !!document.querySelector('.month-grid') && !!document.querySelector('.print-only .print-sheet')"), {
     what: "the month view with its print copy",
@@ -70,6 +76,17 @@ for (const [paper, height] of [
     }
   });
 }
+
+test("writes the print preview's sheet without its bar, help or notice", async () => {
+  await showPreview("letter");
+  const file = join(app.home, "preview.pdf");
+  const reply = await invokeInPage(app.session, "save_schedule_pdf", { path: file, paper: "letter" });
+  assert.deepEqual(reply, { ok: true, value: null });
+  assert.deepEqual(pdfInfo(file), { pages: 1, width: 612, height: 792 });
+  const text = pdfText(file);
+  assert.match(text, /March 2026/);
+  for (const screenOnly of ["Print preview", "One letter page", "Save as PDF"]) assert.doesNotMatch(text, new RegExp(screenOnly));
+});
 
 test("refuses a blank path and a folder that cannot be made, writing nothing", async () => {
   const blocked = join(app.home, "a-file");
