@@ -5,7 +5,7 @@ import { test, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { setTimeout as delay } from "node:timers/promises";
-import { startApp, invokeInPage, programPid, programWindows, closeWindow, isRunning } from "../lib/app.mjs";
+import { startApp, invokeInPage, programPid, programWindows, closeWindow, isRunning, pressEnter } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 
 let app;
@@ -34,6 +34,14 @@ async function messageBox(pid, mainId) {
   return box;
 }
 
+/** What the page's pending question resolved to (window.__answer), once it is no longer "pending". */
+function pageAnswer() {
+  return waitFor(async () => {
+    const value = await app.session.execute("return window.__answer");
+    return value === "pending" ? null : { value };
+  }, { what: "the answer" });
+}
+
 test("alert returns at once, confirm waits for the box and a closed box answers false", async () => {
   const { pid, main } = await startWithPid();
   const alerted = await app.session.execute(`return [typeof alert("Saved."), Date.now()]`);
@@ -51,11 +59,21 @@ test("alert returns at once, confirm waits for the box and a closed box answers 
   await delay(300);
   assert.equal(await app.session.execute("return window.__answer"), "pending");
   closeWindow(box.id);
-  const answer = await waitFor(async () => {
-    const value = await app.session.execute("return window.__answer");
-    return value === "pending" ? null : { value };
-  }, { what: "the answer" });
+  const answer = await pageAnswer();
   assert.deepEqual(answer, { value: false });
+});
+
+test("confirm answers true when the box is answered with OK", async () => {
+  const { pid, main } = await startWithPid();
+  await app.session.execute(`
+    window.__answer = "pending";
+    confirm("Finish the setup again?").then((answer) => { window.__answer = answer; });`);
+  const box = await messageBox(pid, main.id);
+  await delay(300);
+  pressEnter(box.id);
+  const answer = await pageAnswer();
+  assert.deepEqual(answer, { value: true });
+  await waitFor(() => programWindows(pid).length === 1, { what: "the box to close" });
 });
 
 test("the message command answers Ok when its box is closed", async () => {

@@ -25,6 +25,8 @@ export async function startApp({ args = [] } = {}) {
     XDG_CONFIG_HOME: join(home, ".config"),
     XDG_DATA_HOME: join(home, ".local", "share"),
     XDG_CACHE_HOME: join(home, ".cache"),
+    // Core X input events, so that key presses the tests send to a message box reach GTK.
+    GDK_CORE_DEVICE_EVENTS: "1",
   };
   delete env.USERPROFILE;
   const driver = await startDriver({ env });
@@ -106,4 +108,9 @@ export function programWindows(pid) {
 /** Closes a window as the title bar's close button would (WM_DELETE_WINDOW). */
 export function closeWindow(id) {
   execFileSync("python3", [x11Helper, "close", id]);
+}
+
+/** Presses Return in a window (its default button answers). */
+export function pressEnter(id) {
+  execFileSync("python3", [x11Helper, "enter", id]);
 }

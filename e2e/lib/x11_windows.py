@@ -2,6 +2,7 @@
 
 Usage: x11_windows.py list <pid>          -> one line per window: "<id> <width>x<height> <title>"
        x11_windows.py close <window id>   -> sends WM_DELETE_WINDOW to that window
+       x11_windows.py enter <window id>   -> sends a press and release of the Return key to that window
 Only libX11 through ctypes; the display comes from $DISPLAY.
 """
 import ctypes
@@ -19,8 +20,16 @@ class ClientMessageEvent(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
 
+class KeyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", Window), ("root", Window), ("subwindow", Window),
+                ("time", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int), ("x_root", ctypes.c_int),
+                ("y_root", ctypes.c_int), ("state", ctypes.c_uint), ("keycode", ctypes.c_uint),
+                ("same_screen", ctypes.c_int)]
+
+
 class XEvent(ctypes.Union):
-    _fields_ = [("xclient", ClientMessageEvent), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("xclient", ClientMessageEvent), ("xkey", KeyEvent), ("pad", ctypes.c_long * 24)]
 
 
 class WindowAttributes(ctypes.Structure):
@@ -49,6 +58,9 @@ x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Win
 x11.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
 x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XFree.argtypes = [ctypes.c_void_p]
+x11.XSetInputFocus.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_ulong]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 
 
 def prop(display, window, name, kind, fmt):
@@ -98,6 +110,19 @@ def main():
         event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
         event.xclient.data[1] = 0  # CurrentTime
         x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+    elif sys.argv[1] == "enter":
+        window = Window(int(sys.argv[2]))
+        x11.XSetInputFocus(display, window, 2, 0)  # RevertToParent, CurrentTime: there is no window manager
+        for kind, mask in ((2, 1), (3, 2)):  # KeyPress with KeyPressMask, KeyRelease with KeyReleaseMask
+            event = XEvent()
+            event.xkey.type = kind
+            event.xkey.display = display
+            event.xkey.window = window
+            event.xkey.root = x11.XDefaultRootWindow(display)
+            event.xkey.keycode = x11.XKeysymToKeycode(display, 0xFF0D)  # XK_Return
+            event.xkey.same_screen = 1
+            x11.XSendEvent(display, window, 1, mask, ctypes.byref(event))
         x11.XFlush(display)
 
 

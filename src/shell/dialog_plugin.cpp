@@ -67,6 +67,8 @@ void message(const std::string& args_json, const Responder& respond) {
                                              message_type, type, "%s", text_arg(args, "message").c_str());
   const std::string title = text_arg(args, "title", std::string(config::kProductName));
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  // Return answers with the affirmative button, as the system's message boxes do.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), type == GTK_BUTTONS_YES_NO ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), wait);
   gtk_widget_show(dialog);
 }
