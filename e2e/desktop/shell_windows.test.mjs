@@ -3,7 +3,8 @@
 // the page's save queue a bounded time to settle before the program ends.
 import { test, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { startApp, invokeInPage, programPid, programWindows, closeWindow, isRunning, pressEnter } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
@@ -83,6 +84,24 @@ test("the message command answers Ok when its box is closed", async () => {
   assert.equal(box.title, "Notice");
   closeWindow(box.id);
   assert.deepEqual(await pending, { ok: true, value: "Ok" });
+});
+
+test("the save chooser starts at the default path and answers the chosen file, or null when cancelled", async () => {
+  const { pid, main } = await startWithPid();
+  const folder = join(app.home, "Documents");
+  mkdirSync(folder, { recursive: true });
+  const args = { title: "Save the calendar as a PDF", defaultPath: join(folder, "March 2026.pdf"), filters: [{ name: "PDF", extensions: ["pdf"] }] };
+  const accepted = invokeInPage(app.session, "plugin:dialog|save", args);
+  const chooser = await messageBox(pid, main.id);
+  assert.equal(chooser.title, "Save the calendar as a PDF");
+  await delay(500);
+  pressEnter(chooser.id);
+  assert.deepEqual(await accepted, { ok: true, value: join(folder, "March 2026.pdf") });
+
+  await waitFor(() => programWindows(pid).length === 1, { what: "the chooser to close" });
+  const cancelled = invokeInPage(app.session, "plugin:dialog|save", args);
+  closeWindow((await messageBox(pid, main.id)).id);
+  assert.deepEqual(await cancelled, { ok: true, value: null });
 });
 
 test("closing the window waits for the page's settle function before the program ends", async () => {
