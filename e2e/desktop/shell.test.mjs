@@ -1,11 +1,14 @@
 // The real program under Xvfb, driven through WebKitWebDriver: window, page, policy and bridge.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { startApp, invokeInPage } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
+
+const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 
 let app;
 
@@ -87,6 +90,29 @@ test("arguments that cannot be sent as JSON reject in the page", async () => {
     const done = arguments[0];
     window.__DOVANTA_IPC__.invoke("init_app", { n: 1n }).then(() => done("resolved"), (e) => done(typeof e));`);
   assert.equal(bigint, "string");
+});
+
+test("a large dataset and non-ASCII text round-trip through the bridge unchanged", async () => {
+  const large = JSON.parse(readFileSync(join(repo, "testdata/large.json"), "utf8"));
+  large.people[0].name = "Zoë Ångström — “night” ✓ 𝄞";
+  const saved = await invokeInPage(app.session, "save_dataset_cmd", { data: large, clearMonths: true, skipBackup: true });
+  assert.deepEqual(saved, { ok: true, value: null });
+  const loaded = await invokeInPage(app.session, "load_state", {});
+  assert.equal(loaded.ok, true, JSON.stringify(loaded).slice(0, 300));
+  // The host hands lists back in its own order (print order, dates); compare them as sets.
+  const canonical = (value) =>
+    Array.isArray(value)
+      ? `[${value.map(canonical).join(",")}]`
+      : value && typeof value === "object"
+        ? `{${Object.keys(value).sort().map((key) => `${JSON.stringify(key)}:${canonical(value[key])}`).join(",")}}`
+        : JSON.stringify(value);
+  const asSets = (data) =>
+    Object.fromEntries(
+      Object.entries(data).map(([key, value]) => [key, Array.isArray(value) ? value.map(canonical).sort() : canonical(value)]),
+    );
+  assert.deepEqual(asSets(loaded.value.data), asSets(large));
+  assert.equal(loaded.value.data.people.find((p) => p.id === large.people[0].id).name, "Zoë Ångström — “night” ✓ 𝄞");
+  assert.deepEqual(loaded.value.months, {});
 });
 
 test("the page cannot navigate away from the embedded page", async () => {
