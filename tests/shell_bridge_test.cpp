@@ -32,9 +32,8 @@ TEST(BridgeRequest, AcceptsObjectArgumentsAndTreatsEmptyAsNone) {
 
 TEST(BridgeRequest, RefusesMissingNamesAndArgumentsThatAreNotAnObject) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", "{}"},          {"init_app", "[]"},       {"init_app", "null"}, {"init_app", "1"},
-      {"init_app", "\"\""}, {"init_app", "{"},        {"init_app", "{} {}"}, {"init_app", "{\"a\":}"},
-      {"init_app", "{'a':1}"},
+      {"", "{}"},           {"init_app", "[]"},   {"init_app", "null"},      {"init_app", "1"},
+      {"init_app", "\"\""}, {"init_app", "x{}"}, {"init_app", " [{\"a\":1}]"},
   };
   for (const auto& [command, args] : cases) {
     const auto request = parse_bridge_request(command, args);
@@ -42,6 +41,16 @@ TEST(BridgeRequest, RefusesMissingNamesAndArgumentsThatAreNotAnObject) {
     if (!request.ok()) {
       EXPECT_FALSE(request.error().empty());
     }
+  }
+}
+
+TEST(BridgeRequest, LeavesTheFullParseToTheReceiver) {
+  // Text with an object's shape passes unchanged; the dispatcher or the plugin router parses it
+  // and rejects bad JSON in its own words.
+  for (const char* args : {"{", "{\"a\":}", "{'a':1}"}) {
+    const auto request = parse_bridge_request("save_month_cmd", args);
+    ASSERT_TRUE(request.ok()) << args;
+    EXPECT_EQ(request->args_json, args);
   }
 }
 

@@ -92,6 +92,26 @@ test("arguments that cannot be sent as JSON reject in the page", async () => {
   assert.equal(bigint, "string");
 });
 
+test("malformed messages posted past the bridge script still settle with a rejection", async () => {
+  const replies = await app.session.executeAsync(`
+    const done = arguments[0];
+    const handler = window.webkit.messageHandlers.dovanta_ipc;
+    const messages = [
+      { cmd: "save_month_cmd", args: "{bad" },
+      { cmd: "plugin:dialog|message", args: "{bad" },
+      { cmd: "init_app", args: "[1]" },
+      { args: "{}" },
+      "init_app",
+      42,
+    ];
+    Promise.all(messages.map((m) => handler.postMessage(m).then((r) => r, (e) => "threw " + e))).then(done);`);
+  assert.equal(replies.length, 6);
+  for (const reply of replies) assert.equal(reply[0], "0", reply);
+  assert.match(replies[0], /^0invalid args `saved` for command `save_month_cmd`: /);
+  assert.match(replies[1], /^0invalid args for command `plugin:dialog\|message`/);
+  assert.equal(replies[3], "0The command name is missing.");
+});
+
 test("a large dataset and non-ASCII text round-trip through the bridge unchanged", async () => {
   const large = JSON.parse(readFileSync(join(repo, "testdata/large.json"), "utf8"));
   large.people[0].name = "Zoë Ångström — “night” ✓ 𝄞";

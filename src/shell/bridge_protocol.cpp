@@ -1,7 +1,5 @@
 #include "shell/bridge_protocol.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "config/app_config.hpp"
 
 namespace dv::shell {
@@ -10,8 +8,10 @@ Result<BridgeRequest> parse_bridge_request(std::string_view command, std::string
   if (command.empty()) return fail("The command name is missing.");
   const auto first = args_json.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return BridgeRequest{std::string(command), "{}"};
-  // accept() validates without building the value: the arguments may hold a whole dataset.
-  if (args_json[first] != '{' || !nlohmann::json::accept(args_json)) {
+  // Only the shape is checked here: the receiver (the dispatcher's reader, or the plugin router)
+  // parses the text anyway and rejects bad JSON in its own words. A second full parse would
+  // cost milliseconds on every save of a large dataset.
+  if (args_json[first] != '{') {
     return fail("invalid args for command `" + std::string(command) + "`: the arguments are not a JSON object");
   }
   return BridgeRequest{std::string(command), std::string(args_json)};

@@ -17,8 +17,8 @@ struct BridgeRequest {
   std::string args_json;  // always a JSON object's text
 };
 
-// Checks one request from the page: a non-empty command name and arguments that are a JSON
-// object (empty arguments count as {}).
+// Checks one request from the page: a non-empty command name and arguments that have the shape
+// of a JSON object (empty arguments count as {}). The receiver parses the text itself.
 Result<BridgeRequest> parse_bridge_request(std::string_view command, std::string_view args_json);
 
 // The string handed back to the page for one reply.
