@@ -163,6 +163,9 @@ describe("month view and print sheet", () => {
           await page.locator(".preview-frame > style").textContent(),
           `@page { size: ${paper} portrait; margin: 0.2in; }`,
         );
+        // On screen the sheet is the paper itself: 8.5 in wide, 11 or 14 in tall (96 px an inch).
+        const box = await page.locator(".sheet-wrap .print-sheet").boundingBox();
+        assert.deepEqual([Math.round(box.width), Math.round(box.height)], [816, (height / 72) * 96]);
         await page.screenshot({ path: join(shotDir, `print-preview-${paper}.png`) });
         await page.locator(".print-sheet").screenshot({ path: join(shotDir, `print-sheet-${paper}.png`) });
         const file = join(shotDir, `print-sheet-${paper}.pdf`);
