@@ -32,8 +32,8 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-async function withPage({ text, hash }, body) {
-  const browser = await launchBrowser({ width: 1440, height: 1000 });
+async function withPage({ text, hash, width = 1440 }, body) {
+  const browser = await launchBrowser({ width, height: 1000 });
   try {
     await seedStorage(browser.page, server.url, STORAGE_KEY, text);
     await browser.page.goto(`${server.url}${hash}`);
@@ -124,6 +124,16 @@ describe("month view and print sheet", () => {
         await page.locator(".pdf-saved").textContent(),
         "Save as PDF writes the file from the installed Windows app.",
       );
+    });
+  });
+
+  it("fits the sheet to a narrow window, at least a letter page tall", async () => {
+    await withPage({ text: documentWith(), hash: "#/print/2026-03", width: 700 }, async (page) => {
+      await page.waitForSelector(".sheet-wrap .print-sheet");
+      const sheet = await page.locator(".sheet-wrap .print-sheet").boundingBox();
+      const wrap = await page.locator(".sheet-wrap").boundingBox();
+      assert.equal(Math.round(sheet.width), Math.round(wrap.width));
+      assert.ok(sheet.width < 816 && sheet.height >= 1056, JSON.stringify(sheet));
     });
   });
 
