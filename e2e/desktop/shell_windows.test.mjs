@@ -104,6 +104,18 @@ test("the save chooser starts at the default path and answers the chosen file, o
   assert.deepEqual(await cancelled, { ok: true, value: null });
 });
 
+test("the folder chooser starts at the default folder and answers it when chosen", async () => {
+  const { pid, main } = await startWithPid();
+  const folder = join(app.home, "Backups");
+  mkdirSync(folder, { recursive: true });
+  const chosen = invokeInPage(app.session, "plugin:dialog|open", { directory: true, multiple: false, title: "Choose a backup folder", defaultPath: folder });
+  const chooser = await messageBox(pid, main.id);
+  assert.equal(chooser.title, "Choose a backup folder");
+  await delay(500);
+  pressEnter(chooser.id);
+  assert.deepEqual(await chosen, { ok: true, value: folder });
+});
+
 test("closing the window waits for the page's settle function before the program ends", async () => {
   const { pid, main } = await startWithPid();
   await app.session.execute(`window.__dovantaSettle = () => new Promise((resolve) => setTimeout(resolve, 2500));`);
