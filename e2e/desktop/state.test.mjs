@@ -148,14 +148,11 @@ const saveFailedSentence = (session) =>
 
 /** Holds an exclusive lock on the database file until the returned function is called. */
 async function lockDatabase(file) {
-  const child = spawn("python3", [
-    "-c",
-    "import sqlite3,sys\nc=sqlite3.connect(sys.argv[1],isolation_level=None)\nc.execute('BEGIN EXCLUSIVE')\nprint('locked',flush=True)\nsys.stdin.read()",
-    file,
-  ]);
+  const child = spawn("sqlite3", ["-batch", file]);
   await new Promise((done, fail) => {
     child.stdout.once("data", done);
     child.once("exit", (code) => fail(new Error(`lock holder ended with ${code}`)));
+    child.stdin.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
   });
   return () =>
     new Promise((done) => {
