@@ -174,6 +174,25 @@ describe("application state in the installed program", () => {
     }
   });
 
+  it("a load that the host refuses shows the error card with the fixed sentence, never the wizard", async () => {
+    const home = newHome();
+    const first = await startIn(home);
+    await waitForPhase(first.session, "wizard");
+    await first.closeWindow();
+    // A saved month that cannot be read makes the host refuse the load while the start itself works.
+    sql(databaseOf(home), "INSERT INTO settings (key, value) VALUES ('built_month:2026-01', '{}')");
+
+    const app = await startIn(home);
+    try {
+      await waitForPhase(app.session, "error");
+      const help = await app.session.execute(`return document.querySelector(".center-page .card p.help")?.textContent`);
+      assert.equal(help, "Could not open the schedule.");
+      assert.equal(await app.session.execute(`return document.querySelectorAll("button").length`), 0);
+    } finally {
+      await app.stop();
+    }
+  });
+
   it("a refused save shows the frame's sentence until a later save succeeds", async () => {
     const home = newHome();
     const app = await startIn(home);
