@@ -1,0 +1,95 @@
+// Save as PDF from the month view's button in the real program: the save chooser proposes the
+// file in the data folder, Return takes it, the host writes the PDF and the page shows its notice;
+// a closed chooser shows nothing, and a refused write shows the page's own sentence.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, rmSync, symlinkSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { setTimeout as delay } from "node:timers/promises";
+import { startApp, invokeInPage, programPid, programWindows, closeWindow, pressEnter } from "../lib/app.mjs";
+import { pdfInfo } from "../lib/pdf.mjs";
+import { waitFor } from "../lib/webdriver.mjs";
+
+const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+const medium = JSON.parse(readFileSync(join(repo, "testdata/medium.json"), "utf8"));
+
+let app;
+let pid;
+let mainId;
+
+before(async () => {
+  app = await startApp();
+  pid = await waitFor(() => programPid(app.home), { what: "the program's process" });
+  [{ id: mainId }] = await waitFor(() => {
+    const windows = programWindows(pid);
+    return windows.length === 1 ? windows : null;
+  }, { what: "the main window" });
+  const { session } = app;
+  await waitFor(() => session.execute("return !!document.querySelector('.wizard, .rail')"), { what: "the page", timeoutMs: 20000 });
+  const saved = await invokeInPage(session, "save_dataset_cmd", { data: medium, clearMonths: true, skipBackup: true });
+  assert.deepEqual(saved, { ok: true, value: null });
+  await session.execute("window.location.hash = '#/month'; window.location.reload();");
+  await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 20000 });
+});
+
+after(async () => {
+  await app?.stop();
+});
+
+const pageText = (selector) =>
+  app.session.execute("const el = document.querySelector(arguments[0]); return el ? el.textContent : null;", [selector]);
+
+/** Clicks the month view's Save as PDF and waits for the chooser window. */
+async function openChooser() {
+  await app.session.execute("Array.from(document.querySelectorAll('.topbar button')).find((b) => b.textContent === 'Save as PDF').click()");
+  const [chooser] = await waitFor(() => {
+    const others = programWindows(pid).filter((w) => w.id !== mainId);
+    return others.length === 1 ? others : null;
+  }, { what: "the save chooser" });
+  assert.equal(chooser.title, "Save the calendar as a PDF");
+  await delay(500);
+  return chooser;
+}
+
+/** Presses Return in the chooser until it has gone (a key sent before it takes keys is lost). */
+async function takeProposedFile(chooser) {
+  await waitFor(() => {
+    if (!programWindows(pid).some((w) => w.id === chooser.id)) return true;
+    pressEnter(chooser.id);
+    return false;
+  }, { what: "the chooser to take the file", intervalMs: 1000 });
+}
+
+async function currentMonth() {
+  return app.session.execute("const d = new Date(); return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}`;");
+}
+
+test("Return takes the proposed file in the data folder, and the notice names it", async () => {
+  const month = await currentMonth();
+  await takeProposedFile(await openChooser());
+  const notice = await waitFor(() => pageText(".pdf-saved"), { what: "the notice", timeoutMs: 30000 });
+  assert.equal(notice, `Saved Schedule-${month}.pdf.Open fileOpen folder`);
+  const file = join(app.home, "Documents", "Dovanta", `Schedule-${month}.pdf`);
+  assert.ok(existsSync(file), file);
+  assert.equal(pdfInfo(file).pages, 1);
+  assert.equal(await pageText(".topbar .primary:last-child"), "Save as PDF");
+});
+
+test("a closed chooser clears the notice and shows nothing", async () => {
+  closeWindow((await openChooser()).id);
+  await waitFor(async () => (await pageText(".pdf-saved")) === null, { what: "the notice to go" });
+  assert.equal(await pageText(".topbar .primary:last-child"), "Save as PDF");
+});
+
+test("a write the host refuses shows the page's own sentence", async () => {
+  const month = await currentMonth();
+  // The proposed name leads nowhere: a link into a folder that does not exist.
+  const taken = join(app.home, "Documents", "Dovanta", `Schedule-${month}.pdf`);
+  rmSync(taken, { force: true });
+  symlinkSync(join(app.home, "missing", "folder", "x.pdf"), taken);
+  await takeProposedFile(await openChooser());
+  const notice = await waitFor(() => pageText(".pdf-saved"), { what: "the notice", timeoutMs: 30000 });
+  assert.equal(notice, "Could not save the PDF.");
+  assert.equal(existsSync(join(app.home, "missing")), false);
+});
