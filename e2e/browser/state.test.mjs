@@ -88,6 +88,45 @@ describe("browser preview", () => {
     });
   });
 
+  it("a save that local storage refuses shows the frame's sentence until a later save succeeds", async () => {
+    // The fixture's open slots lie in 2026: the preview of March 2026 leads back to that month's view.
+    await withPage({ text: mediumDocument, hash: "#/print/2026-03" }, async (page) => {
+      await page.locator(".preview-bar button", { hasText: "Back" }).click();
+      await page.waitForSelector(".gap-row");
+      const sentence = page.locator("main.main > p.error-text");
+      const place = () =>
+        page.evaluate(async () => {
+          const tick = () => new Promise((r) => setTimeout(r, 0));
+          const row = document.querySelector(".gap-row");
+          const select = row.querySelector("select");
+          select.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
+          while (select.options.length < 2) await tick();
+          select.value = select.options[1].value;
+          select.dispatchEvent(new Event("change", { bubbles: true }));
+          while (row.querySelector("button").disabled) await tick();
+          row.querySelector("button").click();
+        });
+      await page.evaluate(() => {
+        window.__realSetItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = () => {
+          throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+        };
+      });
+      await place();
+      await sentence.waitFor();
+      assert.equal(await sentence.textContent(), "Could not save that change.");
+
+      await page.evaluate(() => {
+        Storage.prototype.setItem = window.__realSetItem;
+      });
+      await place();
+      await sentence.waitFor({ state: "detached" });
+      const fills = (overrides) => overrides.filter((o) => o.kind === "fill").length;
+      const stored = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)).data.overrides, STORAGE_KEY);
+      assert.equal(fills(stored), fills(JSON.parse(medium).overrides) + 2);
+    });
+  });
+
   it("an unknown view in the address opens the month view and rewrites the hash", async () => {
     await withPage({ text: mediumDocument, hash: "#/nothing" }, async (page) => {
       await page.waitForFunction(() => location.hash === "#/month");

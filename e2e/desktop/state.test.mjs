@@ -110,7 +110,11 @@ async function waitForPhase(session, phase, timeoutMs = 15000) {
 async function seedDataset(session, data = medium) {
   const reply = await invokeInPage(session, "save_dataset_cmd", { data, clearMonths: true, skipBackup: true });
   assert.deepEqual(reply, { ok: true, value: null });
-  await session.execute("location.hash = '#/month'; location.reload()");
+  // The fixtures' open slots lie in 2026: the page opens on the preview of March 2026, whose Back
+  // button leads to the month view of that month.
+  await session.execute("location.hash = '#/print/2026-03'; location.reload()");
+  await waitFor(() => session.execute(`return !!document.querySelector(".preview-bar")`), { what: "the preview" });
+  await session.execute(`[...document.querySelectorAll(".preview-bar button")].find((b) => b.textContent === "Back").click()`);
   await waitForPhase(session, "layout");
 }
 
@@ -257,7 +261,7 @@ describe("application state in the installed program", () => {
     // The people come from the page's answer, which the closing window may cut off: then any person.
     picks ??= titles.map((title) => ({ title, personId: null }));
 
-    const year = new Date().getFullYear();
+    const year = 2026;
     for (const { title, personId } of picks) {
       const [, month, day, code] = title.match(/^\S+ (\d\d)\/(\d\d): (.+)$/);
       const person = personId === null ? "IS NOT NULL" : `= ${Number(personId)}`;
