@@ -79,7 +79,12 @@ describe("start", () => {
       dataset((d) => d.rotations.push(rotation(4, LEGACY), rotation(5, "3 on / 4 off, 4 on / 3 off"), rotation(6, "Nights 4 ON/3 OFF"))),
     );
     storage.months = { "2026-02": { month: "2026-02", builtAt: "x", frozen: true, built: { month: "2026-02", days: [], flags: [], gaps: [], entries: [] } } };
-    const { state } = await started(storage);
+    const release = storage.holdNext("saveDataset");
+    const { state } = renderProvider(storage);
+    await waitFor(() => expect(storage.callsOf("saveDataset")).toHaveLength(1));
+    expect(state().ready).toBe(false);
+    release();
+    await waitFor(() => expect(state().ready).toBe(true));
     expect(storage.opsCalled()).toEqual(["init", "load", "saveDataset", "listBackups"]);
     const [saved, options] = storage.callsOf("saveDataset")[0] as [Dataset, object];
     expect(options).toEqual({ skipBackup: true, clearMonths: false });
