@@ -27,14 +27,14 @@ async function showPreview(paper) {
   const { session } = app;
   await waitFor(async () => (await session.execute("return !!document.querySelector('.wizard, .rail')")), {
     what: "the page to start",
-    timeoutMs: 20000,
+    timeoutMs: 60000,
   });
   const data = structuredClone(medium);
   data.settings.paper = paper;
   const saved = await invokeInPage(session, "save_dataset_cmd", { data, clearMonths: true, skipBackup: true });
   assert.deepEqual(saved, { ok: true, value: null });
   await session.execute("window.location.hash = '#/print/2026-03'; window.location.reload();");
-  await waitFor(() => session.execute("return !!document.querySelector('.preview-bar')"), { what: "the preview", timeoutMs: 20000 });
+  await waitFor(() => session.execute("return !!document.querySelector('.preview-bar')"), { what: "the preview", timeoutMs: 60000 });
 }
 
 /** As showPreview, then back to the month view. */

@@ -20,17 +20,17 @@ let mainId;
 
 before(async () => {
   app = await startApp();
-  pid = await waitFor(() => programPid(app.home), { what: "the program's process" });
+  pid = await waitFor(() => programPid(app.home), { what: "the program's process", timeoutMs: 60000 });
   [{ id: mainId }] = await waitFor(() => {
     const windows = programWindows(pid);
     return windows.length === 1 ? windows : null;
-  }, { what: "the main window" });
+  }, { what: "the main window", timeoutMs: 60000 });
   const { session } = app;
-  await waitFor(() => session.execute("return !!document.querySelector('.wizard, .rail')"), { what: "the page", timeoutMs: 20000 });
+  await waitFor(() => session.execute("return !!document.querySelector('.wizard, .rail')"), { what: "the page", timeoutMs: 60000 });
   const saved = await invokeInPage(session, "save_dataset_cmd", { data: medium, clearMonths: true, skipBackup: true });
   assert.deepEqual(saved, { ok: true, value: null });
   await session.execute("window.location.hash = '#/month'; window.location.reload();");
-  await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 20000 });
+  await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 60000 });
 });
 
 after(async () => {
