@@ -31,7 +31,14 @@ try {
 
   /** One call from the page, timed in the page; `empty` hides everything first. */
   const timedSave = async (empty, n) => {
-    await session.execute("document.getElementById('bench-empty').media = arguments[0] ? 'all' : 'not all';", [empty]);
+    // Switch, then let the page lay itself out and paint before the clock starts.
+    await session.executeAsync(
+      `const [empty, done] = arguments;
+       document.getElementById('bench-empty').media = empty ? 'all' : 'not all';
+       void document.body.offsetHeight;
+       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)));`,
+      [empty],
+    );
     const reply = await session.executeAsync(
       `const [path, done] = arguments;
        const start = performance.now();
