@@ -27,6 +27,13 @@ async function startWithPid() {
   return { pid, main };
 }
 
+// The page installs its own settle function once its state has mounted; replace it only after that.
+function pageSettleInstalled() {
+  return waitFor(async () => (await app.session.execute("return typeof window.__dovantaSettle === 'function'")) === true, {
+    what: "the page's settle function",
+  });
+}
+
 async function messageBox(pid, mainId) {
   const [box] = await waitFor(() => {
     const boxes = programWindows(pid).filter((w) => w.id !== mainId);
@@ -127,7 +134,9 @@ test("closing the window waits for the page's settle function before the program
 
 test("a settle function that never finishes holds the close for a bounded time only", async () => {
   const { pid, main } = await startWithPid();
-  await app.session.execute(`window.__dovantaSettle = () => new Promise(() => {});`);
+  await pageSettleInstalled();
+  // The pending promise is kept reachable from the page: WebKit drops a call whose promise was collected.
+  await app.session.execute(`window.__neverSettles = new Promise(() => {}); window.__dovantaSettle = () => window.__neverSettles;`);
   closeWindow(main.id);
   await delay(2000);
   assert.equal(isRunning(pid), true, "did not wait for the page at all");
@@ -136,6 +145,7 @@ test("a settle function that never finishes holds the close for a bounded time o
 
 test("closing the window without a settle function ends the program", async () => {
   const { pid, main } = await startWithPid();
+  await pageSettleInstalled();
   await app.session.execute(`delete window.__dovantaSettle;`);
   closeWindow(main.id);
   await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 10000 });
