@@ -196,6 +196,14 @@ describe("month view and print sheet", () => {
         const page1 = raster(file);
         const lastDark = page1.rows.findLastIndex((row) => row.filter((v) => v < 128).length > page1.width * 0.5);
         assert.ok(lastDark / page1.height > 1 - 1 / (height / 72), `grid ends at ${lastDark / page1.height}`);
+        // With backgrounds printed, the preview's tinted backdrop stays off paper: just inside the
+        // 0.2 in margin, beside the title, the page is white.
+        const withBackgrounds = join(shotDir, `print-sheet-${paper}-backgrounds.pdf`);
+        writeFileSync(withBackgrounds, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
+        const tinted = raster(withBackgrounds);
+        const corner = [];
+        for (let y = 8; y <= 14; y++) for (let x = 8; x <= 11; x++) corner.push(tinted.rows[y][x]);
+        assert.ok(Math.min(...corner) > 240, `not white inside the margin: ${Math.min(...corner)}`);
       });
     });
   }
