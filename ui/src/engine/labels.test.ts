@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { compareLabels, comparePlainText, isActivePerson, scheduleLabel, sortIdsByScheduleLabel } from "./index";
+import { interfaceCollator } from "./labels";
 import type { Person } from "./index";
 
 const person = (id: number, badge: string, name: string | null, active = true): Person => ({
@@ -43,6 +44,15 @@ describe("compareLabels", () => {
     expect(Math.sign(comparePlainText("10", "9"))).toBe(-1);
     expect(comparePlainText("007", "7")).not.toBe(0);
     expect(Math.sign(comparePlainText("apple", "Banana"))).toBe(-1);
+  });
+});
+
+describe("interfaceCollator", () => {
+  // A web view started with LANG=C reports the POSIX variant, whose order puts every capital first.
+  it.each([["en-US-u-va-posix"], ["de-u-va-posix"], ["en-US"], [undefined]])("orders letters first under %s", (locale) => {
+    const collator = interfaceCollator({ numeric: true, sensitivity: "variant" }, locale);
+    expect(["Banana", "björn", "apple", "Zed", "10", "9"].sort(collator.compare)).toEqual(["9", "10", "apple", "Banana", "björn", "Zed"]);
+    expect(collator.resolvedOptions().locale).not.toMatch(/posix/);
   });
 });
 

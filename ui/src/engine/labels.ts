@@ -3,9 +3,18 @@ import type { Person } from "./types";
 
 export type PeopleById = ReadonlyMap<number, Person>;
 
+/**
+ * A collator of the user interface's language. A C/POSIX environment resolves to the "posix" variant,
+ * which orders by code point (every capital before every small letter); English stands in for it then.
+ */
+export function interfaceCollator(options: Intl.CollatorOptions, locale?: string): Intl.Collator {
+  const collator = new Intl.Collator(locale, options);
+  return /-u(-\w+)*-va-posix\b/i.test(collator.resolvedOptions().locale) ? new Intl.Collator("en", options) : collator;
+}
+
 // Numeric digit runs for labels (2 before 10, 01 equal to 1); case and accents only break ties.
-const labelCollator = new Intl.Collator(undefined, { numeric: true, sensitivity: "variant" });
-const plainCollator = new Intl.Collator(undefined, { sensitivity: "variant" });
+const labelCollator = interfaceCollator({ numeric: true, sensitivity: "variant" });
+const plainCollator = interfaceCollator({ sensitivity: "variant" });
 
 /** Natural, locale-aware order of person labels. */
 export function compareLabels(a: string, b: string): number {
