@@ -1,0 +1,85 @@
+// Build month, then Rebuild month with its OK/Cancel question, in the real program: the question is
+// a message box that the page waits for; Cancel leaves the saved month as it was, OK rebuilds it.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { setTimeout as delay } from "node:timers/promises";
+import { startApp, invokeInPage, programPid, programWindows, closeWindow, pressEnter } from "../lib/app.mjs";
+import { waitFor } from "../lib/webdriver.mjs";
+
+const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+const medium = JSON.parse(readFileSync(join(repo, "testdata/medium.json"), "utf8"));
+
+let app;
+let pid;
+let mainId;
+
+before(async () => {
+  app = await startApp();
+  pid = await waitFor(() => programPid(app.home), { what: "the program's process", timeoutMs: 60000 });
+  [{ id: mainId }] = await waitFor(() => {
+    const windows = programWindows(pid);
+    return windows.length === 1 ? windows : null;
+  }, { what: "the main window", timeoutMs: 60000 });
+  const { session } = app;
+  await waitFor(() => session.execute("return !!document.querySelector('.wizard, .rail')"), { what: "the page", timeoutMs: 60000 });
+  const saved = await invokeInPage(session, "save_dataset_cmd", { data: medium, clearMonths: true, skipBackup: true });
+  assert.deepEqual(saved, { ok: true, value: null });
+  await session.execute("window.location.hash = '#/month'; window.location.reload();");
+  await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 60000 });
+});
+
+after(async () => {
+  await app?.stop();
+});
+
+const statusText = () => app.session.execute("return document.querySelector('.status-row').textContent");
+const accentButton = () => app.session.execute("return document.querySelector('.topbar button.accent').textContent");
+const clickAccent = () => app.session.execute("document.querySelector('.topbar button.accent').click()");
+const savedMonths = async () => (await invokeInPage(app.session, "load_state", {})).value.months;
+
+async function question() {
+  const [box] = await waitFor(() => {
+    const others = programWindows(pid).filter((w) => w.id !== mainId);
+    return others.length === 1 ? others : null;
+  }, { what: "the rebuild question" });
+  await delay(500);
+  return box;
+}
+
+test("Build month saves the month without a question; Rebuild asks, and Cancel changes nothing", async () => {
+  assert.equal(await accentButton(), "Build month");
+  assert.match(await statusText(), /^Preview — not saved yet/);
+  await clickAccent();
+  await waitFor(async () => (await statusText()).includes("Month built and saved. Later edits to rotations will not change it unless you rebuild."), {
+    what: "the build message",
+  });
+  assert.equal(programWindows(pid).length, 1, "no question before the first build");
+  assert.equal(await accentButton(), "Rebuild month");
+  const first = await savedMonths();
+  assert.equal(Object.keys(first).length, 1);
+
+  await clickAccent();
+  closeWindow((await question()).id);
+  await waitFor(() => programWindows(pid).length === 1, { what: "the question to close" });
+  await delay(500);
+  assert.deepEqual(await savedMonths(), first);
+  assert.doesNotMatch(await statusText(), /Month rebuilt and saved\./);
+});
+
+test("Rebuild with OK replaces the saved month and says so", async () => {
+  const [before] = Object.values(await savedMonths());
+  await clickAccent();
+  const box = await question();
+  await waitFor(() => {
+    if (!programWindows(pid).some((w) => w.id === box.id)) return true;
+    pressEnter(box.id);
+    return false;
+  }, { what: "the question to take OK", intervalMs: 1000 });
+  await waitFor(async () => (await statusText()).includes("Month rebuilt and saved."), { what: "the rebuild message" });
+  const [after] = Object.values(await savedMonths());
+  assert.equal(after.month, before.month);
+  assert.notEqual(after.builtAt, before.builtAt);
+});
