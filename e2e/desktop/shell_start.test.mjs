@@ -39,6 +39,6 @@ test("a termination signal closes the window like its close button: the close ba
     assert.deepEqual(await ended, { code: 0, signal: null });
     assert.equal(existsSync(join(data, "backup", "dovanta-backup.sqlite")), true);
   } finally {
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
   }
 });

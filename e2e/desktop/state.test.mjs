@@ -14,7 +14,8 @@ const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const medium = JSON.parse(readFileSync(join(repo, "testdata/medium.json"), "utf8"));
 const large = JSON.parse(readFileSync(join(repo, "testdata/large.json"), "utf8"));
 const homes = [];
-after(() => homes.forEach((home) => rmSync(home, { recursive: true, force: true })));
+// The web process may still write its caches for a moment after the program has gone.
+after(() => homes.forEach((home) => rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 })));
 
 function newHome() {
   const home = mkdtempSync(join(tmpdir(), "dovanta-state-e2e-"));
