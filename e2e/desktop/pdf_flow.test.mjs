@@ -7,7 +7,7 @@ import { existsSync, readFileSync, rmSync, symlinkSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { setTimeout as delay } from "node:timers/promises";
-import { startApp, invokeInPage, programPid, programWindows, closeWindow, pressEnter } from "../lib/app.mjs";
+import { programWindows, closeWindow, pressEnter, startWithDataset } from "../lib/app.mjs";
 import { pdfInfo } from "../lib/pdf.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 
@@ -19,18 +19,7 @@ let pid;
 let mainId;
 
 before(async () => {
-  app = await startApp();
-  pid = await waitFor(() => programPid(app.home), { what: "the program's process", timeoutMs: 60000 });
-  [{ id: mainId }] = await waitFor(() => {
-    const windows = programWindows(pid);
-    return windows.length === 1 ? windows : null;
-  }, { what: "the main window", timeoutMs: 60000 });
-  const { session } = app;
-  await waitFor(() => session.execute("return !!document.querySelector('.wizard, .rail')"), { what: "the page", timeoutMs: 60000 });
-  const saved = await invokeInPage(session, "save_dataset_cmd", { data: medium, clearMonths: true, skipBackup: true });
-  assert.deepEqual(saved, { ok: true, value: null });
-  await session.execute("window.location.hash = '#/month'; window.location.reload();");
-  await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 60000 });
+  ({ app, pid, mainId } = await startWithDataset(medium));
 });
 
 after(async () => {

@@ -114,3 +114,23 @@ export function closeWindow(id) {
 export function pressEnter(id) {
   execFileSync("python3", [x11Helper, "enter", id]);
 }
+
+/**
+ * Starts the program, stores `dataset` through the real save command and reloads the page on the
+ * month view. Returns {app, pid, mainId}.
+ */
+export async function startWithDataset(dataset) {
+  const app = await startApp();
+  const pid = await waitFor(() => programPid(app.home), { what: "the program's process", timeoutMs: 60000 });
+  const [{ id: mainId }] = await waitFor(() => {
+    const windows = programWindows(pid);
+    return windows.length === 1 ? windows : null;
+  }, { what: "the main window", timeoutMs: 60000 });
+  const { session } = app;
+  await waitFor(() => session.execute("return !!document.querySelector('.wizard, .rail')"), { what: "the page", timeoutMs: 60000 });
+  const saved = await invokeInPage(session, "save_dataset_cmd", { data: dataset, clearMonths: true, skipBackup: true });
+  if (!saved.ok) throw new Error(`the dataset was not saved: ${saved.error}`);
+  await session.execute("window.location.hash = '#/month'; window.location.reload();");
+  await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 60000 });
+  return { app, pid, mainId };
+}
