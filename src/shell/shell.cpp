@@ -1,9 +1,6 @@
 // Building and running the shell: GTK, the web context, then the event loop with the window.
 #include "shell/shell.hpp"
 
-#include <glib-unix.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 
@@ -38,18 +35,6 @@ gboolean on_loop_ready(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// A termination request (logging out, `kill`, Ctrl+C in a terminal) closes the window the way its
-// close button does: queued saves settle, the loop ends and the exit path writes the close backup.
-gboolean on_termination_signal(gpointer data) {
-  auto& shell = *static_cast<Shell::Impl*>(data);
-  if (main_window() == nullptr) {
-    gtk_main_quit();
-  } else {
-    request_close(shell);
-  }
-  return G_SOURCE_CONTINUE;
-}
-
 }  // namespace
 
 Shell::Impl::~Impl() {
@@ -64,7 +49,6 @@ void Shell::run(const RunEventHandler& on_event) {
   impl_->on_event = on_event;
   // Ahead of every other source, so nothing (a WebDriver connection included) finds no window.
   g_idle_add_full(G_PRIORITY_HIGH, &on_loop_ready, impl_.get(), nullptr);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, &on_termination_signal, impl_.get());
   gtk_main();
   if (on_event) on_event(RunEvent::Exit);
 }
