@@ -2,24 +2,24 @@
 // saves queued at close, and the damaged-file screen with its restore of the close backup.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync, readdirSync, realpathSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { after, describe, it } from "node:test";
 import { fileURLToPath } from "node:url";
 import { invokeInPage, programPath } from "../lib/app.mjs";
+import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
 import { startDriver, waitFor } from "../lib/webdriver.mjs";
 
 const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
 const medium = JSON.parse(readFileSync(join(repo, "testdata/medium.json"), "utf8"));
 const large = JSON.parse(readFileSync(join(repo, "testdata/large.json"), "utf8"));
 const homes = [];
-// The web process may still write its caches for a moment after the program has gone.
-after(() => homes.forEach((home) => rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 })));
+after(async () => {
+  for (const home of homes) await removeHome(home);
+});
 
 function newHome() {
-  const home = mkdtempSync(join(tmpdir(), "dovanta-state-e2e-"));
-  mkdirSync(join(home, ".config"), { recursive: true });
+  const home = makeHome("dovanta-state-e2e-");
   homes.push(home);
   return home;
 }
@@ -49,14 +49,7 @@ function hasEnded(pid) {
 
 /** Starts the program in the given home folder (kept afterwards, so a second start finds its files). */
 async function startIn(home) {
-  const env = {
-    ...process.env,
-    HOME: home,
-    XDG_CONFIG_HOME: join(home, ".config"),
-    XDG_DATA_HOME: join(home, ".local", "share"),
-    XDG_CACHE_HOME: join(home, ".cache"),
-  };
-  delete env.USERPROFILE;
+  const env = homeEnv(home);
   const driver = await startDriver({ env });
   let session;
   try {

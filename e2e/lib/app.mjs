@@ -1,9 +1,9 @@
 // Starts the real program under WebKitWebDriver with a private home folder.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync, readdirSync, readlinkSync, readFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readdirSync, readlinkSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { homeEnv, makeHome, removeHome } from "./home.mjs";
 import { startDriver, waitFor } from "./webdriver.mjs";
 
 const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
@@ -17,18 +17,9 @@ export function programPath() {
  * page has loaded. Returns {session, home, stop}.
  */
 export async function startApp({ args = [] } = {}) {
-  const home = mkdtempSync(join(tmpdir(), "dovanta-e2e-"));
-  mkdirSync(join(home, ".config"), { recursive: true });
-  const env = {
-    ...process.env,
-    HOME: home,
-    XDG_CONFIG_HOME: join(home, ".config"),
-    XDG_DATA_HOME: join(home, ".local", "share"),
-    XDG_CACHE_HOME: join(home, ".cache"),
-    // Core X input events, so that key presses the tests send to a message box reach GTK.
-    GDK_CORE_DEVICE_EVENTS: "1",
-  };
-  delete env.USERPROFILE;
+  const home = makeHome();
+  // Core X input events, so that key presses the tests send to a message box reach GTK.
+  const env = homeEnv(home, { GDK_CORE_DEVICE_EVENTS: "1" });
   const driver = await startDriver({ env });
   let session;
   try {
@@ -41,7 +32,7 @@ export async function startApp({ args = [] } = {}) {
     });
   } catch (error) {
     await driver.stop();
-    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+    await removeHome(home);
     throw error;
   }
   return {
@@ -50,7 +41,7 @@ export async function startApp({ args = [] } = {}) {
     async stop() {
       await session.delete();
       await driver.stop();
-      rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+      await removeHome(home);
     },
   };
 }
