@@ -6,10 +6,17 @@ import { PrintPreview } from "../print/PrintPreview";
 import { PrintSheet } from "../print/PrintSheet";
 import { useSavePdf } from "../print/useSavePdf";
 import { routeHash, useSchedule } from "../state";
+import { SetupWizard } from "../wizard/SetupWizard";
+import { DayEditor } from "./day/DayEditor";
+import { EventsView } from "./events/EventsView";
 import { GapsView } from "./GapsView";
 import { MonthView } from "./MonthView";
+import { PeopleView } from "./people/PeopleView";
 import { Rail } from "./Rail";
 import { ReviewView } from "./ReviewView";
+import { SettingsView } from "./settings/SettingsView";
+import { ShiftsView } from "./shifts/ShiftsView";
+import { TimeOffView } from "./timeoff/TimeOffView";
 
 export const SAVE_FAILED_TEXT = "Could not save that change.";
 
@@ -51,8 +58,7 @@ export function AppShell() {
   }
   if (error !== null) return <CenterCard title="Could not open the schedule" help={error} />;
   if (!data.settings.wizardDone || view === "wizard") {
-    // The setup wizard is mounted here (reopened when wizardDone is already true).
-    return <div className="wizard" />;
+    return <SetupWizard reopen={data.settings.wizardDone} />;
   }
   if (view === "print" && shown) return <PrintPreview pdf={pdf} />;
 
@@ -66,7 +72,7 @@ export function AppShell() {
           <MainView view={view} onEditDay={setEditDate} />
         </main>
       </div>
-      {editDate !== null && <DayEditorMount date={editDate} onClose={() => setEditDate(null)} />}
+      {editDate !== null && <DayEditor date={editDate} onClose={() => setEditDate(null)} />}
       {shown && (
         <div className="print-only" aria-hidden="true">
           <PrintSheet data={data} built={shown} today={today} />
@@ -85,12 +91,17 @@ function MainView({ view, onEditDay }: { view: string; onEditDay(date: string): 
       return <GapsView />;
     case "review":
       return <ReviewView onEditDay={onEditDay} />;
+    case "people":
+      return <PeopleView />;
+    case "shifts":
+      return <ShiftsView />;
+    case "timeoff":
+      return <TimeOffView />;
+    case "events":
+      return <EventsView />;
+    case "settings":
+      return <SettingsView />;
     default:
       return null;
   }
-}
-
-/** Where the day editor opens as a modal over the layout; the editor itself is not built yet. */
-function DayEditorMount(_props: { date: string; onClose(): void }) {
-  return null;
 }

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { shortWeekdayNames, weekdayOf } from "../engine";
 import type { DayLine } from "../engine/types";
+import { ReminderBanner } from "../backup/ReminderBanner";
 import { SavePdfButton } from "../print/SavePdfButton";
 import { SavedPdfNotice } from "../print/SavedPdfNotice";
 import { useSavePdf } from "../print/useSavePdf";
@@ -87,6 +88,7 @@ export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) 
         </div>
       </header>
       <SavedPdfNotice saved={pdf.saved} error={pdf.error} onOpen={(folder) => void pdf.openSaved(folder)} />
+      <ReminderBanner />
       <div className="status-row">
         <span>{savedText(saved?.builtAt)}</span>
         <span>{openSlotsText(shown)}</span>

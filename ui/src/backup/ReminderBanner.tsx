@@ -1,0 +1,4 @@
+// The reminder, in the month view, that the last copy outside this PC is overdue.
+export function ReminderBanner() {
+  return null;
+}

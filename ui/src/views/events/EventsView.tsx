@@ -1,0 +1,4 @@
+// The Events screen.
+export function EventsView() {
+  return null;
+}

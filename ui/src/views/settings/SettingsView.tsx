@@ -1,0 +1,4 @@
+// The Settings screen.
+export function SettingsView() {
+  return null;
+}

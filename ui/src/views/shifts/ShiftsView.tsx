@@ -1,0 +1,4 @@
+// The Shifts and rotations screen.
+export function ShiftsView() {
+  return null;
+}

@@ -1,0 +1,4 @@
+// The Time off screen.
+export function TimeOffView() {
+  return null;
+}
