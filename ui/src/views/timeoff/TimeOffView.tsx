@@ -1,4 +1,157 @@
-// The Time off screen.
+// The Time off screen: enter a person's time off for a range of dates, list and remove entries, add kinds of time off.
+import { useState } from "react";
+import { useSchedule } from "../../state";
+import { personLabel } from "../helpers";
+import { canAddTimeOff, datesText, entriesLatestFirst, newTimeOff, newTimeOffType } from "./timeOffRecords";
+import "./timeoff.css";
+
+/** Shown in a choice while nothing is chosen in it. */
+const NONE_CHOSEN = "\u2014";
+
 export function TimeOffView() {
-  return null;
+  const { data, update } = useSchedule();
+  const showPeopleBy = data.settings.showPeopleBy;
+  // The first person and type are taken once, when the screen opens; later only the user changes them.
+  const [personId, setPersonId] = useState<number | null>(() => data.people[0]?.id ?? null);
+  const [typeId, setTypeId] = useState<number | null>(() => data.timeOffTypes[0]?.id ?? null);
+  const [start, setStart] = useState("");
+  const [end, setEnd] = useState("");
+  const [note, setNote] = useState("");
+  const [code, setCode] = useState("");
+  const [printLabel, setPrintLabel] = useState("");
+
+  const form = { personId, typeId, start, end, note };
+  const peopleById = new Map(data.people.map((person) => [person.id, person]));
+  const typesById = new Map(data.timeOffTypes.map((type) => [type.id, type]));
+
+  function add() {
+    if (personId === null || !canAddTimeOff(form)) return;
+    void update((d) => {
+      d.timeOff.push(newTimeOff(d.timeOff, { ...form, personId }));
+    }).catch(() => undefined);
+    setNote("");
+  }
+
+  function remove(id: number) {
+    void update((d) => {
+      const index = d.timeOff.findIndex((entry) => entry.id === id);
+      if (index >= 0) d.timeOff.splice(index, 1);
+    }).catch(() => undefined);
+  }
+
+  function addType() {
+    if (newTimeOffType(data.timeOffTypes, code, printLabel) === null) return;
+    void update((d) => {
+      const type = newTimeOffType(d.timeOffTypes, code, printLabel);
+      if (type !== null) d.timeOffTypes.push(type);
+    }).catch(() => undefined);
+    setCode("");
+    setPrintLabel("");
+  }
+
+  return (
+    <>
+      <header className="topbar">
+        <h1>Time off</h1>
+      </header>
+      <div className="page stack">
+        <div className="card stack">
+          <p className="help">
+            A person on time off is removed from every slot that day, and the label prints on every day of the range, even days
+            they were not scheduled.
+          </p>
+          <div className="row">
+            <label className="field">
+              Person
+              <select value={personId ?? ""} onChange={(e) => setPersonId(Number(e.target.value))}>
+                {personId === null && <option value="">{NONE_CHOSEN}</option>}
+                {data.people.map((person) => (
+                  <option key={person.id} value={person.id}>
+                    {personLabel(person, showPeopleBy)}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className="field">
+              Type
+              <select value={typeId ?? ""} onChange={(e) => setTypeId(Number(e.target.value))}>
+                {typeId === null && <option value="">{NONE_CHOSEN}</option>}
+                {data.timeOffTypes.map((type) => (
+                  <option key={type.id} value={type.id}>
+                    {type.printLabel}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className="field">
+              Start
+              <input type="date" value={start} onChange={(e) => setStart(e.target.value)} />
+            </label>
+            <label className="field">
+              End
+              <input type="date" value={end} onChange={(e) => setEnd(e.target.value)} />
+            </label>
+            <label className="field grow">
+              Note
+              <input type="text" value={note} onChange={(e) => setNote(e.target.value)} />
+            </label>
+            <button type="button" className="primary" disabled={!canAddTimeOff(form)} onClick={add}>
+              Add
+            </button>
+          </div>
+          {data.timeOff.length === 0 && <p className="help">No time off entered.</p>}
+          <table className="data">
+            <thead>
+              <tr>
+                <th>Person</th>
+                <th>Type</th>
+                <th>Dates</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {entriesLatestFirst(data.timeOff).map((entry) => {
+                const person = peopleById.get(entry.personId);
+                return (
+                  <tr key={entry.id}>
+                    <td>{person ? personLabel(person, showPeopleBy) : entry.personId}</td>
+                    <td>{typesById.get(entry.typeId)?.printLabel ?? ""}</td>
+                    <td>{datesText(entry)}</td>
+                    <td>
+                      <button type="button" className="ghost" onClick={() => remove(entry.id)}>
+                        Remove
+                      </button>
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
+        <div className="card stack">
+          <h2>Types</h2>
+          <div className="row">
+            <label className="field">
+              Code
+              <input type="text" placeholder="VAC" value={code} onChange={(e) => setCode(e.target.value)} />
+            </label>
+            <label className="field">
+              Print label
+              <input type="text" placeholder="VAC" value={printLabel} onChange={(e) => setPrintLabel(e.target.value)} />
+            </label>
+            <button type="button" className="ghost" onClick={addType}>
+              Add type
+            </button>
+          </div>
+          <div className="cluster">
+            {data.timeOffTypes.map((type) => (
+              <span key={type.id} className="timeoff-type-chip">
+                {`${type.code} \u2192 ${type.printLabel}`}
+              </span>
+            ))}
+          </div>
+        </div>
+      </div>
+    </>
+  );
 }
