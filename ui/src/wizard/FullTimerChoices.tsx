@@ -1,0 +1,55 @@
+// The crew and shift of every full-timer who has a person key.
+import { nonBlankCodes, personKey, personTitle, type WizardChoice } from "./answers";
+import type { StepProps } from "./stepProps";
+
+export function FullTimerChoices({ answers, change }: StepProps) {
+  const { crews, assigned } = answers;
+  const codes = nonBlankCodes(answers.shifts);
+  const rows = answers.people.filter((row) => row.employment === "full" && personKey(row) !== "");
+
+  /** What a row shows: its stored choice, a crew that no longer exists reading as the first crew. */
+  function shownChoice(key: string): WizardChoice {
+    const stored = Object.hasOwn(assigned, key) ? assigned[key] : undefined;
+    const firstCrew = crews[0]?.label ?? "";
+    if (stored === undefined) return { crew: firstCrew, shift: codes[0] ?? "" };
+    return { crew: crews.some((c) => c.label === stored.crew) ? stored.crew : firstCrew, shift: stored.shift };
+  }
+
+  const choose = (key: string, patch: Partial<WizardChoice>) =>
+    change({ assigned: { ...assigned, [key]: { ...shownChoice(key), ...patch } } });
+
+  return (
+    <>
+      <h3>Assign full-timers</h3>
+      {rows.map((row, i) => {
+        const key = personKey(row);
+        const shown = shownChoice(key);
+        return (
+          <div className="row assignment-row" key={i}>
+            <b className="wizard-person">{personTitle(row)}</b>
+            <label className="field">
+              Crew
+              <select value={shown.crew} onChange={(e) => choose(key, { crew: e.target.value })}>
+                {crews.map((crew, c) => (
+                  <option key={c} value={crew.label}>
+                    {crew.label === "" ? "(unnamed)" : crew.label}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className="field">
+              Shift
+              <select value={shown.shift} onChange={(e) => choose(key, { shift: e.target.value })}>
+                {codes.map((code, c) => (
+                  <option key={c} value={code}>
+                    {code}
+                  </option>
+                ))}
+              </select>
+            </label>
+          </div>
+        );
+      })}
+    </>
+  );
+}

@@ -1,0 +1,29 @@
+// Step 2: the shift codes in print order.
+import { removeAt, replaceAt } from "./lists";
+import type { StepProps } from "./stepProps";
+
+export function ShiftsStep({ answers, change }: StepProps) {
+  const { shifts } = answers;
+  return (
+    <>
+      <h2>Shifts</h2>
+      <p className="help">These print in this order on every day. The example is A, B, B2, C.</p>
+      {shifts.map((code, i) => (
+        <div className="row" key={i}>
+          <label className="field">
+            Code
+            <input type="text" value={code} onChange={(e) => change({ shifts: replaceAt(shifts, i, e.target.value) })} />
+          </label>
+          <button type="button" className="danger" onClick={() => change({ shifts: removeAt(shifts, i) })}>
+            Remove
+          </button>
+        </div>
+      ))}
+      <div>
+        <button type="button" className="ghost" onClick={() => change({ shifts: [...shifts, ""] })}>
+          Add shift
+        </button>
+      </div>
+    </>
+  );
+}
