@@ -1,4 +1,55 @@
-// The Shifts and rotations screen.
+import { useState, type FormEvent } from "react";
+import { useSchedule } from "../../state";
+import { RotationsCard } from "./RotationsCard";
+import { ShiftGroup } from "./ShiftGroup";
+import { firstSelectedShift, newShift } from "./shiftRules";
+import { useWrite } from "./useWrite";
+import "./shifts.css";
+
+// The Shifts and rotations screen: the shifts staffed every day, in print order, and the rotations people follow.
 export function ShiftsView() {
-  return null;
+  const { data } = useSchedule();
+  const write = useWrite();
+  const [code, setCode] = useState("");
+  const [selectedId, setSelectedId] = useState<number | null>(() => firstSelectedShift(data.shifts));
+  const active = data.shifts.filter((shift) => shift.active);
+  const inactive = data.shifts.filter((shift) => !shift.active);
+
+  function addShift(event: FormEvent) {
+    event.preventDefault();
+    const shift = newShift(data.shifts, code);
+    if (!shift) return;
+    write((draft) => void draft.shifts.push(shift));
+    setSelectedId(shift.id);
+    setCode("");
+  }
+
+  return (
+    <section className="page shifts-view">
+      <header className="topbar">
+        <h1>Shifts and rotations</h1>
+      </header>
+      <div className="stack">
+        <div className="card stack">
+          <h2>Shifts</h2>
+          <p className="help">Print order is top to bottom on each day. Times are optional and do not print.</p>
+          <form className="row" onSubmit={addShift}>
+            <label className="field">
+              Code
+              <input value={code} placeholder="A" onChange={(event) => setCode(event.target.value)} />
+            </label>
+            <button type="submit" className="primary">
+              Add shift
+            </button>
+          </form>
+          <ShiftGroup shifts={active} selectedId={selectedId} onSelect={setSelectedId} showHeading={inactive.length > 0} heading="Active" />
+          {inactive.length > 0 && (
+            <ShiftGroup shifts={inactive} selectedId={selectedId} onSelect={setSelectedId} showHeading heading="Inactive" />
+          )}
+          {data.shifts.length === 0 && <p className="help">No shifts yet. Add one, then assign people to it.</p>}
+        </div>
+        <RotationsCard />
+      </div>
+    </section>
+  );
 }
