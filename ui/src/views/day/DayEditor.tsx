@@ -1,4 +1,201 @@
-// The day editor: a modal over the layout for one date.
-export function DayEditor(_props: { date: string; onClose(): void }) {
-  return null;
+// The day editor: a modal over the layout for one date, where every choice is one queued update.
+import { useId, useState } from "react";
+import type { BuiltDay, Dataset } from "../../engine/types";
+import { useSchedule } from "../../state";
+import { personLabel } from "../helpers";
+import {
+  AUTO_CHOICE,
+  OPEN_CHOICE,
+  addOneTimeEvent,
+  addTimeOff,
+  chooseForShift,
+  personChoice,
+  personOfChoice,
+  removeEventDate,
+  removeTimeOff,
+} from "./dayChanges";
+import { dayHeading, editorShifts, eventsOfDay, shiftListLabel, shiftListValue, timeOffOfDay, timeOffRowText } from "./dayLists";
+import "./day.css";
+
+export const SAVE_FAILED = "Could not save that change.";
+const HELP =
+  "A manual change beats the rotation and weekday rules. Time off still wins. Saved months are rebuilt when you edit a day.";
+
+export function DayEditor({ date, onClose }: { date: string; onClose(): void }) {
+  const { shown } = useSchedule();
+  const day = shown?.days.find((candidate) => candidate.date === date);
+  if (!day) return null;
+  // Keyed by date, so the editor's own inputs start afresh for every date it is opened on.
+  return <DayWindow key={date} day={day} onClose={onClose} />;
+}
+
+function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
+  const { data, months, month, update } = useSchedule();
+  const date = day.date;
+  const ids = useId();
+  const [eventTitle, setEventTitle] = useState("");
+  const [offPerson, setOffPerson] = useState("");
+  const [offType, setOffType] = useState(() => (data.timeOffTypes.length > 0 ? String(data.timeOffTypes[0].id) : ""));
+  const [through, setThrough] = useState(date);
+  const [error, setError] = useState<string | null>(null);
+
+  const showPeopleBy = data.settings.showPeopleBy;
+  const people = data.people.filter((person) => person.active);
+  const peopleOptions = people.map((person) => (
+    <option key={person.id} value={personChoice(person.id)}>
+      {personLabel(person, showPeopleBy)}
+    </option>
+  ));
+
+  async function change(mutator: (draft: Dataset) => void) {
+    setError(null);
+    const rebuildMonth = months[month] !== undefined ? month : undefined;
+    try {
+      await update(mutator, { rebuildMonth });
+    } catch (failure) {
+      setError(failure instanceof Error ? failure.message : SAVE_FAILED);
+    }
+  }
+
+  function addEvent() {
+    const title = eventTitle;
+    setEventTitle("");
+    void change((draft) => addOneTimeEvent(draft, date, title));
+  }
+
+  const headingId = `${ids}-heading`;
+  return (
+    <div className="modal-back" onMouseDown={onClose}>
+      <div
+        className="modal stack day-editor"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={headingId}
+        onMouseDown={(event) => event.stopPropagation()}
+      >
+        <div className="day-editor-head">
+          <h2 id={headingId}>{dayHeading(day)}</h2>
+          <button type="button" className="ghost" onClick={onClose}>
+            Close
+          </button>
+        </div>
+        <p className="help">{HELP}</p>
+        {error !== null && <p className="error-text">{error}</p>}
+
+        {editorShifts(data.shifts).map((shift) => {
+          const id = `${ids}-shift-${shift.id}`;
+          return (
+            <div className="field" key={shift.id}>
+              <label htmlFor={id}>{shiftListLabel(shift, day)}</label>
+              <select
+                id={id}
+                value={shiftListValue(data.overrides, date, shift.id)}
+                onChange={(event) => {
+                  const choice = event.target.value;
+                  void change((draft) => chooseForShift(draft, day, shift.id, choice));
+                }}
+              >
+                <option value={AUTO_CHOICE}>From rotation and rules</option>
+                <option value={OPEN_CHOICE}>Open</option>
+                {peopleOptions}
+              </select>
+            </div>
+          );
+        })}
+
+        <h3>Time off this day</h3>
+        <div>
+          {timeOffOfDay(data, date).map((entry) => (
+            <div className="list-row" key={entry.id}>
+              <span>{timeOffRowText(data, entry)}</span>
+              <button type="button" className="danger" onClick={() => void change((draft) => removeTimeOff(draft, entry.id))}>
+                Remove
+              </button>
+            </div>
+          ))}
+        </div>
+        <div className="row">
+          <div className="field">
+            <label htmlFor={`${ids}-off-person`}>Person</label>
+            <select id={`${ids}-off-person`} value={offPerson} onChange={(event) => setOffPerson(event.target.value)}>
+              <option value="">Choose</option>
+              {peopleOptions}
+            </select>
+          </div>
+          <div className="field">
+            <label htmlFor={`${ids}-off-type`}>Type</label>
+            <select id={`${ids}-off-type`} value={offType} onChange={(event) => setOffType(event.target.value)}>
+              {data.timeOffTypes.map((type) => (
+                <option key={type.id} value={String(type.id)}>
+                  {type.printLabel}
+                </option>
+              ))}
+            </select>
+          </div>
+          <div className="field">
+            <label htmlFor={`${ids}-through`}>Through</label>
+            <input
+              id={`${ids}-through`}
+              type="date"
+              min={date}
+              value={through}
+              onChange={(event) => setThrough(event.target.value)}
+            />
+          </div>
+          <button
+            type="button"
+            className="ghost"
+            disabled={offPerson === ""}
+            onClick={() => {
+              const personId = personOfChoice(offPerson);
+              const typeId = offType === "" ? 0 : Number(offType);
+              void change((draft) => addTimeOff(draft, date, personId, typeId, through));
+            }}
+          >
+            Add time off
+          </button>
+        </div>
+
+        <h3>Events</h3>
+        <div>
+          {eventsOfDay(data, date).map((event) => (
+            <div className="list-row" key={event.id}>
+              <span>{event.title}</span>
+              <button type="button" className="ghost" onClick={() => void change((draft) => removeEventDate(draft, event.id, date))}>
+                Remove this date
+              </button>
+            </div>
+          ))}
+        </div>
+        <div className="row">
+          <div className="field grow">
+            <label htmlFor={`${ids}-event`}>One-time event</label>
+            <input
+              id={`${ids}-event`}
+              type="text"
+              placeholder="Training"
+              value={eventTitle}
+              onChange={(event) => setEventTitle(event.target.value)}
+            />
+          </div>
+          <button type="button" className="ghost" disabled={eventTitle.trim() === ""} onClick={addEvent}>
+            Add event
+          </button>
+        </div>
+
+        {day.flags.length > 0 && (
+          <>
+            <h3>Flags</h3>
+            <div>
+              {day.flags.map((flag, i) => (
+                <p className="help" key={i}>
+                  {flag.message}
+                </p>
+              ))}
+            </div>
+          </>
+        )}
+      </div>
+    </div>
+  );
 }
