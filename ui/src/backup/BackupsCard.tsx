@@ -1,0 +1,132 @@
+// The settings screen's Backups card: the close backup, the folder for copies outside this PC and the restores.
+import { useState } from "react";
+import { constants } from "../constants";
+import { useSchedule } from "../state";
+import { failureText } from "./failureText";
+
+const COPY_FAILED = "Could not copy the backup.";
+const DEFAULT_REMINDER_DAYS = 14;
+
+/** A stored time as "YYYY-MM-DD HH:MM": the first "T" becomes a blank and the text is cut to sixteen characters. */
+export function shortTime(time: string): string {
+  return time.replace("T", " ").slice(0, 16);
+}
+
+/**
+ * The number of days that the reminder box's text stores: a fraction is rounded to a whole day,
+ * since the dataset holds whole numbers only; 0 and a text that is no number store 14.
+ */
+export function reminderDaysFrom(text: string): number {
+  const days = Math.round(Number(text));
+  return Number.isNaN(days) || days === 0 ? DEFAULT_REMINDER_DAYS : days;
+}
+
+function locationHelp(mode: "desktop" | "browser", dataDir: string): string {
+  const where =
+    `${constants.appName} keeps one schedule file in Documents\\${constants.dataDirName}\\, never in the install folder. ` +
+    "When the app closes it overwrites a single backup, backup\\dovanta-backup.sqlite.";
+  return mode === "browser"
+    ? `${where} This browser preview stores that data in local storage and downloads a JSON file for a copy outside this PC. The installed app writes real SQLite files.`
+    : `${where} Files on this PC: ${dataDir}.`;
+}
+
+export function BackupsCard() {
+  const { data, mode, dataDir, closeBackup, update, backupNow, chooseBackupFolder, restore, restoreNamed, refreshBackups } =
+    useSchedule();
+  const [message, setMessage] = useState<string | null>(null);
+  // The reminder box's own text while it is being typed in, so that clearing it to type a new
+  // number does not put the stored 14 back under the cursor.
+  const [daysDraft, setDaysDraft] = useState<string | null>(null);
+  const { backupFolder, lastOffpcBackupAt, offpcReminderDays } = data.settings;
+
+  // An edit that the host refuses stays on screen; the save queue's failure is not shown here.
+  const save = (mutate: (settings: typeof data.settings) => void) => {
+    update((d) => mutate(d.settings)).catch(() => undefined);
+  };
+
+  async function copyNow() {
+    if (!backupFolder) {
+      setMessage("Choose a folder first.");
+      return;
+    }
+    try {
+      const path = await backupNow();
+      setMessage(path ? `Copied to ${path}` : COPY_FAILED);
+    } catch (failure) {
+      setMessage(failure instanceof Error ? failure.message : COPY_FAILED);
+    }
+    await refreshBackups().catch(() => undefined);
+  }
+
+  async function restoreCloseBackup(path: string) {
+    try {
+      await restoreNamed(path);
+      setMessage("Restored the on-close backup.");
+    } catch (failure) {
+      setMessage(failureText(failure));
+    }
+  }
+
+  async function restoreFromFile() {
+    try {
+      if (await restore()) setMessage("Restored.");
+    } catch (failure) {
+      setMessage(failureText(failure));
+    }
+  }
+
+  return (
+    <section className="card stack" id="backups">
+      <h2>Backups</h2>
+      <p className="help">{locationHelp(mode, dataDir)}</p>
+      <p className="help">
+        Saved when the app last closed: {closeBackup?.modifiedAt ? shortTime(closeBackup.modifiedAt) : "not yet"}
+      </p>
+      {closeBackup && (
+        <button type="button" className="ghost" onClick={() => void restoreCloseBackup(closeBackup.path)}>
+          Restore that copy
+        </button>
+      )}
+      <div className="row">
+        <label className="field grow">
+          Off-PC folder
+          <input
+            type="text"
+            value={backupFolder ?? ""}
+            onChange={(e) => {
+              const folder = e.target.value;
+              save((s) => (s.backupFolder = folder === "" ? null : folder));
+            }}
+          />
+        </label>
+        <button type="button" className="ghost" onClick={() => void chooseBackupFolder().catch(() => undefined)}>
+          Browse
+        </button>
+      </div>
+      <label className="field">
+        Remind after this many days
+        <input
+          type="number"
+          min={1}
+          value={daysDraft ?? String(offpcReminderDays)}
+          onChange={(e) => {
+            const text = e.target.value;
+            setDaysDraft(text);
+            save((s) => (s.offpcReminderDays = reminderDaysFrom(text)));
+          }}
+          onBlur={() => setDaysDraft(null)}
+        />
+      </label>
+      <p className="help">Last off-PC backup: {lastOffpcBackupAt ? shortTime(lastOffpcBackupAt) : "never"}</p>
+      {message !== null && <p className="help">{message}</p>}
+      <div className="cluster">
+        <button type="button" className="primary" onClick={() => void copyNow()}>
+          Back up now
+        </button>
+        <button type="button" className="ghost" onClick={() => void restoreFromFile()}>
+          Restore from a file
+        </button>
+      </div>
+    </section>
+  );
+}
