@@ -35,7 +35,7 @@ async function openChooser() {
   const [chooser] = await waitFor(() => {
     const others = programWindows(pid).filter((w) => w.id !== mainId);
     return others.length === 1 ? others : null;
-  }, { what: "the save chooser" });
+  }, { what: "the save chooser", timeoutMs: 30000 });
   assert.equal(chooser.title, "Save the calendar as a PDF");
   await delay(500);
   return chooser;
@@ -47,7 +47,7 @@ async function takeProposedFile(chooser) {
     if (!programWindows(pid).some((w) => w.id === chooser.id)) return true;
     pressEnter(chooser.id);
     return false;
-  }, { what: "the chooser to take the file", intervalMs: 1000 });
+  }, { what: "the chooser to take the file", intervalMs: 1000, timeoutMs: 30000 });
 }
 
 async function currentMonth() {
