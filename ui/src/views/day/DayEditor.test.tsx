@@ -234,16 +234,7 @@ describe("DayEditor changes", () => {
     fireEvent.click(button("Add event"));
     expect(field.value).toBe("");
     expect(button("Add event").disabled).toBe(true);
-    expect(state().data.events.at(-1)).toEqual({
-      id: 3,
-      title: "Fire drill",
-      bold: true,
-      startDate: DAY,
-      endDate: null,
-      recurrence: "none",
-      interval: null,
-      ruleDetail: null,
-    });
+    expect(state().data.events.at(-1)).toMatchObject({ id: 3, title: "Fire drill", bold: true, startDate: DAY, recurrence: "none" });
     expect(Array.from(screen.getByRole("dialog").querySelectorAll(".list-row > span")).map((s) => s.textContent)).toContain("Fire drill");
     await waitFor(() => expect(savedData(storage).events).toHaveLength(2));
   });

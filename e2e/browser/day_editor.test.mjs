@@ -1,0 +1,86 @@
+// The day editor in the browser preview: open a day from the month grid, change who works a shift, see the
+// grid follow and the change survive a reload.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+
+const STORAGE_KEY = "dovanta.v1";
+const medium = JSON.parse(readFileSync(join(repoRoot, "testdata/medium.json"), "utf8"));
+const mediumDocument = JSON.stringify({ data: medium, months: {}, closeBackup: null, pendingRestore: null });
+
+// On 10 March 2026 the fixture has taken shift D (id 1) off its rotation person with a "remove" override.
+const DATE = "2026-03-10";
+const SHIFT_D = 1;
+const offThatDay = new Set(medium.timeOff.filter((t) => t.startDate <= DATE && t.endDate >= DATE).map((t) => t.personId));
+const person = medium.people.find((p) => p.active && !offThatDay.has(p.id));
+const personName = person.name.trim();
+
+let server;
+before(async () => {
+  server = await startServer();
+});
+after(() => server?.close());
+
+/** The month view of March 2026, reached through its print preview's Back button whatever today's month. */
+async function openMarch(page) {
+  await page.locator(".preview-bar button", { hasText: "Back" }).click();
+  await page.waitForSelector(".month-grid");
+}
+
+const dayCell = (page) => page.locator(".month-cell").filter({ has: page.locator(".num", { hasText: /^10$/ }) });
+const firstLine = (page) => dayCell(page).locator(".line").first();
+const storedOverrides = (page) =>
+  page.evaluate(
+    ([key, date, shiftId]) =>
+      JSON.parse(localStorage.getItem(key)).data.overrides.filter((o) => o.date === date && o.shiftId === shiftId),
+    [STORAGE_KEY, DATE, SHIFT_D],
+  );
+
+describe("day editor in the browser preview", () => {
+  it("fills an open shift from the month grid, and the change survives a reload", async () => {
+    const browser = await launchBrowser();
+    const { page } = browser;
+    try {
+      await seedStorage(page, server.url, STORAGE_KEY, mediumDocument);
+      await page.goto(`${server.url}#/print/2026-03`);
+      await openMarch(page);
+      assert.equal(await firstLine(page).textContent(), "Open D");
+      assert.match(await firstLine(page).getAttribute("class"), /\bopen\b/);
+
+      await dayCell(page).click();
+      const dialog = page.getByRole("dialog", { name: "Tuesday 2026-03-10" });
+      await dialog.waitFor();
+      const list = dialog.getByLabel(/^D — /);
+      assert.equal(await dialog.locator("label", { hasText: /^D — / }).textContent(), "D — now Open D");
+      assert.equal(await list.inputValue(), "open");
+
+      await list.selectOption({ label: personName });
+      await dialog.locator("label", { hasText: `D — now ${personName} D (edited)` }).waitFor();
+      await page.waitForFunction(
+        ([key, date]) => JSON.parse(localStorage.getItem(key)).data.overrides.some((o) => o.date === date && o.kind === "fill" && o.shiftId === 1),
+        [STORAGE_KEY, DATE],
+      );
+      const overrides = await storedOverrides(page);
+      assert.deepEqual(overrides.map(({ personId, kind, note }) => ({ personId, kind, note })), [
+        { personId: person.id, kind: "fill", note: null },
+      ]);
+
+      await dialog.getByRole("button", { name: "Close" }).click();
+      await dialog.waitFor({ state: "detached" });
+      assert.equal(await firstLine(page).textContent(), `${personName} D`);
+      assert.match(await firstLine(page).getAttribute("class"), /\bedited\b/);
+
+      await page.evaluate(() => (location.hash = "#/print/2026-03"));
+      await page.reload();
+      await openMarch(page);
+      assert.equal(await firstLine(page).textContent(), `${personName} D`);
+      await dayCell(page).click();
+      assert.equal(await page.getByRole("dialog").getByLabel(/^D — /).inputValue(), `p:${person.id}`);
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+});
