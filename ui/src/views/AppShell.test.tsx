@@ -87,7 +87,9 @@ describe("AppShell", () => {
     expect(rail.querySelector(".nav.active")!.textContent).toBe("People");
     expect(rail.querySelector(".fine")!.textContent).toBe("Documents\\Dovanta\\");
     expect(container.querySelector("style")!.textContent).toBe("@page { size: legal portrait; margin: 0.2in; }");
-    expect(container.querySelector("main.main")!.children).toHaveLength(0);
+    const main = container.querySelector("main.main")!;
+    expect(main.children).toHaveLength(1);
+    expect(main.querySelector("h1")!.textContent).toBe("People");
   });
 
   it.each([

@@ -1,4 +1,95 @@
-// The People screen: the roster and the editor of the chosen person.
+// The People screen: the add form and roster on the left, the editor of the chosen person on the right.
+import { useState } from "react";
+import type { Employment } from "../../engine/types";
+import { useSchedule } from "../../state";
+import { badgeShown } from "../helpers";
+import "./people.css";
+import { PersonEditor } from "./PersonEditor";
+import { personToAdd, referencedPersonIds, rosterOrder } from "./personRules";
+
 export function PeopleView() {
-  return null;
+  const { data, update } = useSchedule();
+  const showPeopleBy = data.settings.showPeopleBy;
+  const [idText, setIdText] = useState("");
+  const [nameText, setNameText] = useState("");
+  const [employment, setEmployment] = useState<Employment>("full");
+  const [selectedId, setSelectedId] = useState<number | null>(() => data.people[0]?.id ?? null);
+
+  const add = () => {
+    const person = personToAdd(data.people, showPeopleBy, { id: idText, name: nameText, employment });
+    if (!person) return;
+    void update((d) => {
+      d.people.push(person);
+    });
+    setSelectedId(person.id);
+    setIdText("");
+    setNameText("");
+  };
+
+  const selected = data.people.find((p) => p.id === selectedId);
+  const referenced = referencedPersonIds(data);
+
+  return (
+    <section className="page people-view">
+      <header className="topbar">
+        <h1>People</h1>
+      </header>
+      <div className="split">
+        <div className="card stack">
+          <div className="row">
+            <label className="field">
+              {showPeopleBy === "id" ? "ID (required)" : "ID"}
+              <input type="text" value={idText} onChange={(e) => setIdText(e.target.value)} />
+            </label>
+            <label className="field grow">
+              {showPeopleBy === "name" ? "Name (required)" : "Name"}
+              <input type="text" value={nameText} onChange={(e) => setNameText(e.target.value)} />
+            </label>
+            <label className="field">
+              Employment
+              <select value={employment} onChange={(e) => setEmployment(e.target.value as Employment)}>
+                <option value="full">Full-time</option>
+                <option value="part">Part-time</option>
+              </select>
+            </label>
+            <button type="button" className="primary" onClick={add}>
+              Add
+            </button>
+          </div>
+          <table className="data roster">
+            <thead>
+              <tr>
+                <th>ID</th>
+                <th>Name</th>
+                <th>Type</th>
+                <th>Status</th>
+              </tr>
+            </thead>
+            <tbody>
+              {rosterOrder(data.people, showPeopleBy).map((person) => (
+                <tr
+                  key={person.id}
+                  className={person.id === selectedId ? "selected" : undefined}
+                  onClick={() => setSelectedId(person.id)}
+                >
+                  <td>{badgeShown(person.badge) || "—"}</td>
+                  <td>{person.name ?? "—"}</td>
+                  <td>{person.employment === "full" ? "Full-time" : "Part-time"}</td>
+                  <td>{person.active ? "Active" : "Inactive"}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          {data.people.length === 0 && <p className="help">No one is on the roster yet.</p>}
+        </div>
+        <div className="card">
+          {selected ? (
+            <PersonEditor personId={selected.id} referenced={referenced.has(selected.id)} onDeleted={() => setSelectedId(null)} />
+          ) : (
+            <p className="help">Select a person to edit assignments and weekday rules. Dates are inclusive.</p>
+          )}
+        </div>
+      </div>
+    </section>
+  );
 }

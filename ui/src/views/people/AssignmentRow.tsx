@@ -1,0 +1,76 @@
+// One assignment of the person editor: rotation menu, shift, phase, crew, dates and Remove.
+import type { Assignment } from "../../engine/types";
+import { useSchedule } from "../../state";
+import {
+  anchorForNewRotation,
+  patchAssignment,
+  phaseFromBox,
+  resolveRotationOption,
+  rotationOptions,
+  type AssignmentChanges,
+  type RotationOption,
+} from "./assignmentRules";
+import { RotationMenu } from "./RotationMenu";
+import { ShiftChoice } from "./ShiftChoice";
+
+export function AssignmentRow({ assignment }: { assignment: Assignment }) {
+  const { data, update } = useSchedule();
+  const options = rotationOptions(data.rotations);
+  const current = options.find((o) => o.rotationId === assignment.rotationId) ?? options[0];
+
+  const patch = (changes: AssignmentChanges) => void update((d) => patchAssignment(d, assignment.id, changes));
+
+  const choose = (option: RotationOption) =>
+    void update((d) => {
+      const own = d.assignments.find((a) => a.id === assignment.id) ?? assignment;
+      const resolved = resolveRotationOption(d.rotations, option, anchorForNewRotation(d.rotations, own));
+      d.rotations = resolved.rotations;
+      patchAssignment(d, assignment.id, { rotationId: resolved.rotationId });
+    });
+
+  const remove = () =>
+    void update((d) => {
+      d.assignments = d.assignments.filter((a) => a.id !== assignment.id);
+    });
+
+  return (
+    <div className="row assignment-row">
+      <div className="field">
+        <span>Rotation</span>
+        <RotationMenu options={options} current={current} onChoose={choose} />
+      </div>
+      <ShiftChoice shiftId={assignment.shiftId} onChoose={(shiftId) => patch({ shiftId })} />
+      <label className="field">
+        Phase
+        <input
+          type="number"
+          step={1}
+          value={assignment.phase}
+          onChange={(e) => {
+            const phase = phaseFromBox(e.target.value);
+            if (phase !== null) patch({ phase });
+          }}
+        />
+      </label>
+      <label className="field">
+        Crew
+        <input
+          type="text"
+          value={assignment.crewLabel ?? ""}
+          onChange={(e) => patch({ crewLabel: e.target.value === "" ? null : e.target.value })}
+        />
+      </label>
+      <label className="field">
+        From
+        <input type="date" value={assignment.effectiveFrom} onChange={(e) => patch({ effectiveFrom: e.target.value })} />
+      </label>
+      <label className="field">
+        To
+        <input type="date" value={assignment.effectiveTo ?? ""} onChange={(e) => patch({ effectiveTo: e.target.value })} />
+      </label>
+      <button type="button" className="danger" onClick={remove}>
+        Remove
+      </button>
+    </div>
+  );
+}

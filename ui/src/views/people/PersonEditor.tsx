@@ -1,0 +1,132 @@
+// The chosen person's fields, actions, assignments and weekday rules; every change is written at once.
+import type { Employment, Person } from "../../engine/types";
+import { useSchedule } from "../../state";
+import { badgeShown, badgeStored, personLabel } from "../helpers";
+import { AssignmentRow } from "./AssignmentRow";
+import { PHASE_HELP } from "./phaseHelp";
+import { badgeTakenByOther, newAssignment, newWeekdayRule, personActions } from "./personRules";
+import { WeekdayRuleRow } from "./WeekdayRuleRow";
+
+interface PersonEditorProps {
+  personId: number;
+  referenced: boolean;
+  onDeleted(): void;
+}
+
+export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorProps) {
+  const { data, update, today } = useSchedule();
+  const person = data.people.find((p) => p.id === personId);
+  if (!person) return null;
+
+  const write = (changes: Partial<Person>) =>
+    void update((d) => {
+      const target = d.people.find((p) => p.id === personId);
+      if (target) Object.assign(target, changes);
+    });
+
+  const act = (id: "active" | "delete") => {
+    if (id === "active") {
+      write({ active: !person.active });
+      return;
+    }
+    void update((d) => {
+      d.people = d.people.filter((p) => p.id !== personId);
+    });
+    onDeleted();
+  };
+
+  const addAssignment = () =>
+    void update((d) => {
+      const assignment = newAssignment(d, personId, today);
+      if (assignment) d.assignments.push(assignment);
+    });
+
+  const addWeekdayRule = () =>
+    void update((d) => {
+      d.weekdayRules.push(newWeekdayRule(d, personId, today));
+    });
+
+  const showPeopleBy = data.settings.showPeopleBy;
+  const assignments = data.assignments.filter((a) => a.personId === personId);
+  const rules = data.weekdayRules.filter((r) => r.personId === personId);
+  const duplicateBadge = badgeTakenByOther(data.people, personId, person.badge);
+
+  return (
+    <div className="stack person-editor">
+      <h2>{personLabel(person, showPeopleBy)}</h2>
+      <div className="row">
+        <label className="field">
+          ID
+          <input
+            type="text"
+            value={badgeShown(person.badge)}
+            aria-invalid={duplicateBadge}
+            onChange={(e) => write({ badge: badgeStored(personId, e.target.value) })}
+          />
+        </label>
+        <label className="field grow">
+          Name
+          <input
+            type="text"
+            value={person.name ?? ""}
+            onChange={(e) => write({ name: e.target.value === "" ? null : e.target.value })}
+          />
+        </label>
+        <label className="field">
+          Employment
+          <select value={person.employment} onChange={(e) => write({ employment: e.target.value as Employment })}>
+            <option value="full">Full-time</option>
+            <option value="part">Part-time</option>
+          </select>
+        </label>
+      </div>
+      {duplicateBadge && <p className="error-text">Another person has this ID.</p>}
+      <label className="field">
+        Notes
+        <textarea value={person.notes ?? ""} onChange={(e) => write({ notes: e.target.value === "" ? null : e.target.value })} />
+      </label>
+      <div className="cluster">
+        {personActions(person.active, referenced).map((action) => (
+          <button
+            key={action.id}
+            type="button"
+            className={action.id === "delete" ? "danger" : "ghost"}
+            onClick={() => act(action.id)}
+          >
+            {action.label}
+          </button>
+        ))}
+      </div>
+      <p className="help">Inactive people drop out of months you have not saved. Saved months keep the copy you built.</p>
+
+      <section className="editor-section stack">
+        <h2>Assignments</h2>
+        <p className="help">Edits apply to unsaved and future months. Saved months keep the copy you built.</p>
+        <p className="help">{PHASE_HELP}</p>
+        {assignments.map((assignment) => (
+          <AssignmentRow key={assignment.id} assignment={assignment} />
+        ))}
+        <div>
+          <button type="button" className="ghost" onClick={addAssignment}>
+            Add assignment
+          </button>
+        </div>
+        {(data.rotations.length === 0 || data.shifts.length === 0) && (
+          <p className="help">Add a shift and a rotation before assigning this person.</p>
+        )}
+      </section>
+
+      <section className="editor-section stack">
+        <h2>Weekday rules</h2>
+        {rules.map((rule) => (
+          <WeekdayRuleRow key={rule.id} rule={rule} />
+        ))}
+        <div>
+          <button type="button" className="ghost" onClick={addWeekdayRule}>
+            Add weekday rule
+          </button>
+        </div>
+      </section>
+    </div>
+  );
+}
