@@ -69,7 +69,7 @@ export function RotationEditor({ rotation }: { rotation: Rotation }) {
             }}
           />
         </label>
-        <label className="field">
+        <label className="field short">
           Length (1–56 days)
           <input
             type="number"

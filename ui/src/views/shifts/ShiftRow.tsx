@@ -68,7 +68,7 @@ function ShiftFields({ shift, canUp, canDown }: { shift: Shift; canUp: boolean; 
   return (
     <div className="shift-fields stack">
       <div className="row">
-        <label className="field">
+        <label className="field short">
           Code
           <input
             value={codeText ?? shift.code}
@@ -85,11 +85,11 @@ function ShiftFields({ shift, canUp, canDown }: { shift: Shift; canUp: boolean; 
           Name
           <input value={shift.label ?? ""} onChange={(event) => textEdit(edit, "label", event.target.value)} />
         </label>
-        <label className="field">
+        <label className="field short">
           Start
           <input value={shift.startTime ?? ""} placeholder="07:00" onChange={(event) => textEdit(edit, "startTime", event.target.value)} />
         </label>
-        <label className="field">
+        <label className="field short">
           End
           <input value={shift.endTime ?? ""} placeholder="15:00" onChange={(event) => textEdit(edit, "endTime", event.target.value)} />
         </label>

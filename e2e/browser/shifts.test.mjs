@@ -1,0 +1,112 @@
+// The Shifts and rotations screen in the browser preview: edits reach the month view and survive a reload.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+
+const STORAGE_KEY = "dovanta.v1";
+
+// Person 1 works shift D on a Monday-to-Friday rotation that starts on a Sunday.
+const small = JSON.parse(readFileSync(join(repoRoot, "testdata/small.json"), "utf8"));
+const data = {
+  ...small,
+  people: [small.people[0]],
+  shifts: [{ id: 1, code: "D", label: "Day", startTime: null, endTime: null, printOrder: 1, active: true }],
+  rotations: [{ id: 1, name: "Weekdays", cycleLengthDays: 7, pattern: "0111110", anchorDate: "2026-03-01" }],
+  assignments: [{ ...small.assignments[0], shiftId: 1, rotationId: 1, crewLabel: null }],
+};
+const document = JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null });
+
+let server;
+before(async () => {
+  server = await startServer();
+});
+after(() => server?.close());
+
+/** The lines of the month's Sundays and Mondays (the grid's first and second columns). */
+async function weekLines(page) {
+  await page.waitForSelector(".month-grid .month-cell");
+  return page.evaluate(() => {
+    const column = (n) =>
+      [...document.querySelectorAll(".month-grid > *")]
+        .filter((cell, i) => i % 7 === n && cell.classList.contains("month-cell"))
+        .map((cell) => [...cell.querySelectorAll(".line")].map((line) => line.textContent));
+    return { sundays: column(0), mondays: column(1) };
+  });
+}
+
+const every = (days, predicate) => days.length >= 4 && days.every(predicate);
+
+async function openView(page, label) {
+  await page.locator(".rail .nav", { hasText: label }).click();
+}
+
+const rotationItems = (page) =>
+  page.locator(".rotation-item").evaluateAll((items) =>
+    items.map((item) => [item.querySelector(".name").textContent, item.querySelector(".count").textContent, item.querySelector(".help").textContent]),
+  );
+
+const pressed = (page) =>
+  page.locator('[aria-label="Work days"] button').evaluateAll((days) => days.map((d) => (d.getAttribute("aria-pressed") === "true" ? "1" : "0")).join(""));
+
+describe("shifts and rotations in the browser preview", () => {
+  it("adds a shift and a preset rotation, edits patterns, and the month and the stored document follow across a reload", async () => {
+    const browser = await launchBrowser();
+    const { page } = browser;
+    try {
+      await seedStorage(page, server.url, STORAGE_KEY, document);
+      await page.goto(`${server.url}#/month`);
+      const before = await weekLines(page);
+      assert.ok(every(before.sundays, (lines) => lines.includes("Open D") && !lines.includes("1 D")), "nobody on D on Sundays");
+      assert.ok(every(before.mondays, (lines) => lines.includes("1 D") && !lines.includes("Open N")));
+
+      await openView(page, "Shifts");
+      await page.getByRole("heading", { name: "Shifts and rotations" }).waitFor();
+      await page.getByPlaceholder("A").fill("N");
+      await page.getByRole("button", { name: "Add shift" }).click();
+      assert.deepEqual(await page.locator(".shift-row .code").allTextContents(), ["D", "N"]);
+      assert.equal(await page.locator(".shift-row.picked .code").textContent(), "N");
+
+      await page.getByRole("button", { name: "New rotation" }).click();
+      await page.getByRole("group", { name: "Start from a preset" }).getByRole("button", { name: /^4-on-4-off/ }).click();
+      assert.equal(await page.locator(".editor-section h2").textContent(), "Editing: 4-on-4-off");
+      assert.equal(await pressed(page), "11110000");
+      await page.locator('[aria-label="Work days"] button').nth(4).click();
+      assert.equal(await pressed(page), "11111000");
+
+      await page.locator(".rotation-item", { hasText: "Weekdays" }).click();
+      await page.locator('[aria-label="Work days"] button').first().click();
+      assert.equal(await pressed(page), "1111110");
+      assert.deepEqual(await rotationItems(page), [
+        ["Weekdays", "1 person", "Custom pattern, 7 days."],
+        ["4-on-4-off", "No one", "Custom pattern, 8 days."],
+      ]);
+
+      await openView(page, "Month");
+      const after = await weekLines(page);
+      assert.ok(every(after.sundays, (lines) => lines.includes("1 D") && lines.includes("Open N")), "Sundays worked, N open");
+      assert.ok(every(after.mondays, (lines) => lines.includes("1 D") && lines.includes("Open N")));
+
+      const stored = () => page.evaluate((k) => JSON.parse(localStorage.getItem(k)).data, STORAGE_KEY);
+      await page.waitForFunction((k) => JSON.parse(localStorage.getItem(k)).data.rotations[0].pattern === "1111110", STORAGE_KEY);
+      const saved = await stored();
+      assert.deepEqual(saved.shifts[1], { id: 2, code: "N", label: "N", startTime: null, endTime: null, printOrder: 2, active: true });
+      assert.deepEqual(saved.rotations[1], { id: 2, name: "4-on-4-off", cycleLengthDays: 8, pattern: "11111000", anchorDate: "2026-03-01" });
+
+      await page.reload();
+      assert.deepEqual(await weekLines(page), after);
+      await openView(page, "Shifts");
+      assert.deepEqual(await page.locator(".shift-row .code").allTextContents(), ["D", "N"]);
+      assert.deepEqual(await rotationItems(page), [
+        ["Weekdays", "1 person", "Custom pattern, 7 days."],
+        ["4-on-4-off", "No one", "Custom pattern, 8 days."],
+      ]);
+      await page.locator(".rotation-item", { hasText: "4-on-4-off" }).click();
+      assert.equal(await pressed(page), "11111000");
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+});
