@@ -125,7 +125,8 @@ describe("BrowserStorage", () => {
     expect(localStorage.getItem(STORAGE_KEY)).toBe("{not json");
   });
 
-  it.each([[{}], [{ data: {} }], [{ data: null }], [null]])("refuses a document without data or settings: %j", async (doc) => {
+  it.each([[{}], [{ data: {} }], [{ data: null }], [null], [{ data: { settings: 3 } }], [{ data: { settings: "x" } }]])(
+    "refuses a document without data or settings: %j", async (doc) => {
     localStorage.setItem(STORAGE_KEY, JSON.stringify(doc));
     const init = await new BrowserStorage().init();
     expect(init.corrupt).toBe(true);
@@ -139,12 +140,5 @@ describe("BrowserStorage", () => {
       throw full;
     });
     await expect(new BrowserStorage().saveDataset(emptyDataset())).rejects.toBe(full);
-  });
-
-  it("has no backups of its own yet", async () => {
-    const storage = new BrowserStorage();
-    expect(await storage.listBackups()).toEqual([]);
-    expect(await storage.backup("close")).toBeNull();
-    await expect(storage.restore("x")).rejects.toBeInstanceOf(Error);
   });
 });

@@ -1,12 +1,27 @@
 // Storage of the browser preview: every operation reads the stored document afresh and writes it whole.
 import { constants } from "../constants";
 import type { BackupInfo, Dataset, InitResult, LoadStateResult, SavedMonth } from "../engine/types";
-import { backupInfoOf, normalizeSettings, readBrowserState, writeBrowserState } from "./browserState";
+import { chooseFile, downloadText, promptForText } from "./browserBackupDialogs";
+import { JSON_BACKUP_TYPE, jsonBackupName, jsonBackupText, readJsonBackup } from "./browserBackupFile";
+import {
+  type BrowserState,
+  backupInfoOf,
+  emptyBrowserState,
+  hasSettings,
+  normalizeSettings,
+  readBrowserState,
+  writeBrowserState,
+} from "./browserState";
 import type { SaveDatasetOptions, StorageAdapter } from "./storageAdapter";
 
 export const BROWSER_DATA_DIR = `Browser preview (this browser's local storage). The installed app uses Documents\\${constants.dataDirName}\\`;
 
-const NOT_YET = "Backups are not available in the browser preview yet.";
+/** The close backup's name: one copy, replaced at every unload of the page. */
+export const CLOSE_BACKUP_NAME = "dovanta-backup.json";
+export const FOLDER_QUESTION = "Folder for a copy outside this PC (a USB drive or OneDrive folder)";
+export const BACKUP_FILE_TYPES = ".json,application/json,.sqlite";
+export const UNREADABLE_BACKUP = "That backup could not be read. The current schedule was left as it is.";
+export const UNREADABLE_FILE = "Could not read that file. The current schedule was left as it is.";
 
 export class BrowserStorage implements StorageAdapter {
   readonly mode = "browser" as const;
@@ -43,29 +58,86 @@ export class BrowserStorage implements StorageAdapter {
     writeBrowserState(state);
   }
 
-  // The preview's own backups come with later work: until then nothing is kept and nothing is restored.
-  async backup(_reason: string): Promise<BackupInfo | null> {
-    return null;
+  /** Keeps a copy of the stored dataset as the close backup; only the page's unload ("close") makes one. */
+  async backup(reason: string): Promise<BackupInfo | null> {
+    if (reason !== "close") return null;
+    const state = readBrowserState();
+    state.closeBackup = { name: CLOSE_BACKUP_NAME, at: new Date().toISOString(), data: state.data, months: state.months };
+    writeBrowserState(state);
+    return backupInfoOf(state.closeBackup);
   }
 
   async listBackups(): Promise<BackupInfo[]> {
-    return [];
+    const info = backupInfoOf(readBrowserState().closeBackup);
+    return info ? [info] : [];
   }
 
-  async backupToFolder(_folder: string): Promise<BackupInfo> {
-    throw new Error(NOT_YET);
+  /** Records the copy in the stored settings, then downloads the stored dataset as a JSON file. */
+  async backupToFolder(folder: string): Promise<BackupInfo> {
+    const now = new Date();
+    const name = jsonBackupName(now);
+    const at = now.toISOString();
+    const state = readBrowserState();
+    state.data.settings.lastOffpcBackupAt = at;
+    state.data.settings.backupFolder = folder;
+    writeBrowserState(state);
+    downloadText(name, jsonBackupText(state.data, state.months), JSON_BACKUP_TYPE);
+    return { name, path: `${folder}/${name}`, modifiedAt: at };
   }
 
-  async restore(_name: string): Promise<void> {
-    throw new Error(NOT_YET);
+  /** Restores the picked file of that name, else the close backup of that name; the close backup stays. */
+  async restore(name: string): Promise<void> {
+    const state = readBrowserState();
+    const backup =
+      state.pendingRestore?.name === name ? state.pendingRestore : state.closeBackup?.name === name ? state.closeBackup : null;
+    // A dataset without settings would leave a document that no later start can read.
+    if (!backup || !hasSettings(backup.data)) throw new Error(UNREADABLE_BACKUP);
+    state.data = normalizeSettings(backup.data);
+    state.months = backup.months ?? {};
+    state.pendingRestore = null;
+    writeBrowserState(state);
   }
 
   async pickDirectory(): Promise<string | null> {
-    throw new Error(NOT_YET);
+    const folder = readBrowserState().data.settings.backupFolder;
+    return promptForText(FOLDER_QUESTION, folder ?? "");
   }
 
+  /**
+   * Lets the planner choose a backup file and keeps it as the pending restore; the restore itself
+   * follows through `restore` with the returned name. Failures are shown in an alert and give null.
+   */
   async pickBackupFile(): Promise<string | null> {
-    throw new Error(NOT_YET);
+    const file = await chooseFile(BACKUP_FILE_TYPES);
+    if (!file) return null;
+    try {
+      const { data, months } = readJsonBackup(await file.text());
+      const state = readStateForRestore();
+      state.pendingRestore = { name: file.name, at: new Date().toISOString(), data, months };
+      writeBrowserState(state);
+      return file.name;
+    } catch (e) {
+      window.alert(messageOf(e) || UNREADABLE_FILE);
+      return null;
+    }
+  }
+}
+
+/** The message a thrown value carries, such as an error's or a storage exception's; "" when none. */
+function messageOf(thrown: unknown): string {
+  const message = typeof thrown === "object" && thrown !== null ? (thrown as { message?: unknown }).message : undefined;
+  return typeof message === "string" ? message : "";
+}
+
+/**
+ * The stored document, or the empty state when it cannot be read: a damaged preview can then
+ * still be replaced by a backup file, which is the only way out of its damaged-file screen.
+ */
+function readStateForRestore(): BrowserState {
+  try {
+    return readBrowserState();
+  } catch {
+    return emptyBrowserState();
   }
 }
 

@@ -37,14 +37,19 @@ export function normalizeSettings(data: Dataset): Dataset {
   return data;
 }
 
+/** A value the preview can keep as its dataset: an object whose settings are an object. */
+export function hasSettings(data: unknown): data is Dataset {
+  if (data === null || typeof data !== "object" || Array.isArray(data)) return false;
+  const settings = (data as { settings?: unknown }).settings;
+  return settings !== null && typeof settings === "object" && !Array.isArray(settings);
+}
+
 export function readBrowserState(storage: Storage = window.localStorage): BrowserState {
   let text = storage.getItem(STORAGE_KEY);
   if (!text) text = storage.getItem(LEGACY_STORAGE_KEY);
   if (!text) return emptyBrowserState();
   const doc = JSON.parse(text) as Partial<BrowserState> & { backups?: unknown };
-  if (doc == null || typeof doc !== "object" || doc.data == null || doc.data.settings == null) {
-    throw new Error(UNREADABLE_PREVIEW);
-  }
+  if (doc == null || typeof doc !== "object" || !hasSettings(doc.data)) throw new Error(UNREADABLE_PREVIEW);
   normalizeSettings(doc.data);
   const earlierBackups = Array.isArray(doc.backups) ? (doc.backups as StoredBackup[]) : null;
   return {
