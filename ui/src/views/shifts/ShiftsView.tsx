@@ -25,11 +25,11 @@ export function ShiftsView() {
   }
 
   return (
-    <section className="page shifts-view">
+    <>
       <header className="topbar">
         <h1>Shifts and rotations</h1>
       </header>
-      <div className="stack">
+      <div className="page stack shifts-view">
         <div className="card stack">
           <h2>Shifts</h2>
           <p className="help">Print order is top to bottom on each day. Times are optional and do not print.</p>
@@ -50,6 +50,6 @@ export function ShiftsView() {
         </div>
         <RotationsCard />
       </div>
-    </section>
+    </>
   );
 }
