@@ -1,0 +1,121 @@
+// The People screen in Chromium: a new person gets an assignment through the rotation menu, driven by the
+// keyboard, and the month view places them on the rotation's work days, before and after a reload.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+
+const STORAGE_KEY = "dovanta.v1";
+const WEEKDAYS_PRESET = "Fixed weekdays (Mon\u2013Fri)";
+
+// The small team's settings with one shift, no people, and one rotation that never works, anchored on a Sunday.
+function seedDocument() {
+  const data = JSON.parse(readFileSync(join(repoRoot, "testdata/small.json"), "utf8"));
+  data.people = [];
+  data.assignments = [];
+  data.weekdayRules = [];
+  data.timeOff = [];
+  data.overrides = [];
+  data.shifts = [{ id: 1, code: "D", label: "Day", startTime: null, endTime: null, printOrder: 1, active: true }];
+  data.rotations = [{ id: 1, name: "Never", cycleLengthDays: 1, pattern: "0", anchorDate: "2026-01-04" }];
+  return JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null });
+}
+
+let server;
+before(async () => {
+  server = await startServer();
+});
+after(() => server?.close());
+
+/** Day numbers of the shown month's cells that hold the line text. */
+const daysWithLine = (page, text) =>
+  page.evaluate(
+    (t) =>
+      Array.from(document.querySelectorAll(".month-cell"))
+        .filter((cell) => Array.from(cell.querySelectorAll("span:not(.num)")).some((s) => s.textContent === t))
+        .map((cell) => Number(cell.querySelector(".num").textContent)),
+    text,
+  );
+
+/** Monday to Friday of the current local month, as day numbers. */
+const weekdaysOfThisMonth = (page) =>
+  page.evaluate(() => {
+    const now = new Date();
+    const days = [];
+    for (let d = new Date(now.getFullYear(), now.getMonth(), 1); d.getMonth() === now.getMonth(); d.setDate(d.getDate() + 1)) {
+      if (d.getDay() >= 1 && d.getDay() <= 5) days.push(d.getDate());
+    }
+    return days;
+  });
+
+const focusedText = (page) => page.evaluate(() => document.activeElement?.textContent ?? "");
+
+describe("People screen in the browser preview", () => {
+  it("adds a person, assigns them through the rotation menu, and the month places them, also after a reload", async () => {
+    const browser = await launchBrowser();
+    const { page } = browser;
+    try {
+      await seedStorage(page, server.url, STORAGE_KEY, seedDocument());
+      await page.goto(`${server.url}#/people`);
+      await page.getByRole("heading", { name: "People", level: 1 }).waitFor();
+      assert.equal(await page.getByText("No one is on the roster yet.").count(), 1);
+
+      await page.getByLabel("ID (required)").fill("Q7");
+      await page.getByLabel("Name", { exact: true }).first().fill("Quinn");
+      await page.getByRole("button", { name: "Add", exact: true }).click();
+      await page.locator("table.roster tr.selected").waitFor();
+      assert.deepEqual(await page.locator("table.roster tr.selected td").allTextContents(), ["Q7", "Quinn", "Full-time", "Active"]);
+
+      await page.getByRole("button", { name: "Add assignment" }).click();
+      const trigger = page.getByRole("button", { name: "Rotation: Never" });
+      await trigger.focus();
+      await page.keyboard.press("Enter");
+      const list = page.getByRole("listbox", { name: "Rotation" });
+      await list.waitFor();
+      assert.equal(await trigger.getAttribute("aria-expanded"), "true");
+
+      // Escape and a click elsewhere leave the list open; a second press of the button closes it.
+      await page.keyboard.press("Escape");
+      await page.getByRole("heading", { name: "People", level: 1 }).click();
+      assert.equal(await list.isVisible(), true);
+      await trigger.focus();
+      await page.keyboard.press("Space");
+      await list.waitFor({ state: "detached" });
+
+      await page.keyboard.press("Enter");
+      await list.waitFor();
+      for (let i = 0; i < 5; i += 1) await page.keyboard.press("Tab");
+      assert.equal(await focusedText(page), WEEKDAYS_PRESET);
+      await page.keyboard.press("Enter");
+      await list.waitFor({ state: "detached" });
+      await page.getByRole("button", { name: `Rotation: ${WEEKDAYS_PRESET}` }).waitFor();
+
+      await page.waitForFunction(
+        ([key, name]) => JSON.parse(localStorage.getItem(key) ?? "{}").data?.rotations?.some((r) => r.name === name),
+        [STORAGE_KEY, WEEKDAYS_PRESET],
+      );
+      const stored = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)).data, STORAGE_KEY);
+      assert.deepEqual(stored.people, [{ id: 1, badge: "Q7", name: "Quinn", employment: "full", active: true, notes: null }]);
+      assert.deepEqual(stored.rotations[1], { id: 2, name: WEEKDAYS_PRESET, cycleLengthDays: 7, pattern: "0111110", anchorDate: "2026-01-04" });
+      assert.equal(stored.assignments.length, 1);
+      assert.equal(stored.assignments[0].rotationId, 2);
+      assert.equal(stored.assignments[0].effectiveFrom, `${new Date().getFullYear()}-01-01`);
+
+      const expected = await weekdaysOfThisMonth(page);
+      await page.locator(".rail .nav", { hasText: "Month" }).click();
+      await page.locator(".month-cell").first().waitFor();
+      assert.deepEqual(await daysWithLine(page, "Q7 D"), expected);
+
+      await page.reload();
+      await page.locator(".month-cell").first().waitFor();
+      assert.deepEqual(await daysWithLine(page, "Q7 D"), expected);
+      await page.locator(".rail .nav", { hasText: "People" }).click();
+      assert.deepEqual(await page.locator("table.roster tr.selected td").allTextContents(), ["Q7", "Quinn", "Full-time", "Active"]);
+      await page.getByRole("button", { name: `Rotation: ${WEEKDAYS_PRESET}` }).waitFor();
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+});
