@@ -82,6 +82,8 @@ export class BrowserStorage implements StorageAdapter {
     state.data.settings.backupFolder = folder;
     writeBrowserState(state);
     downloadText(name, jsonBackupText(state.data, state.months), JSON_BACKUP_TYPE);
+    // Where the file lands is the browser's choice: the folder text is only recorded, and the path
+    // joins it to the name with this platform's separator, as the installed app's copies do.
     return { name, path: `${folder}/${name}`, modifiedAt: at };
   }
 
