@@ -219,7 +219,7 @@ describe("ShiftsView rotations", () => {
     expect(screen.queryByRole("button", { name: "Delete rotation" })).toBeNull();
   });
 
-  it("offers the presets, Blank and Cancel in place of the editor; Cancel writes nothing", async () => {
+  it("offers the presets, Blank and Cancel in place of the editor; Cancel or a listed rotation closes it and writes nothing", async () => {
     const { storage } = await open(dataset());
     fireEvent.click(screen.getByRole("button", { name: "New rotation" }));
     const chooser = screen.getByRole("group", { name: "Start from a preset" });
@@ -236,6 +236,11 @@ describe("ShiftsView rotations", () => {
     fireEvent.click(within(chooser).getByRole("button", { name: "Cancel" }));
     expect(editorHeading()).toBe("Editing: Weekdays");
     expect(screen.getByRole("button", { name: "New rotation" })).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "New rotation" }));
+    fireEvent.click(screen.getByRole("button", { name: /^Weekdays/ }));
+    expect(screen.queryByRole("group", { name: "Start from a preset" })).toBeNull();
+    expect(editorHeading()).toBe("Editing: Weekdays");
     await act(async () => {});
     expect(storage.callsOf("saveDataset")).toHaveLength(0);
   });
