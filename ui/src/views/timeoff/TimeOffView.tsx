@@ -8,6 +8,9 @@ import "./timeoff.css";
 /** Shown in a choice while nothing is chosen in it. */
 const NONE_CHOSEN = "\u2014";
 
+/** The id behind a choice's value; the empty value is the "nothing chosen" entry. */
+const chosenId = (value: string): number | null => (value === "" ? null : Number(value));
+
 export function TimeOffView() {
   const { data, update } = useSchedule();
   const showPeopleBy = data.settings.showPeopleBy;
@@ -63,7 +66,7 @@ export function TimeOffView() {
           <div className="row">
             <label className="field">
               Person
-              <select value={personId ?? ""} onChange={(e) => setPersonId(Number(e.target.value))}>
+              <select value={personId ?? ""} onChange={(e) => setPersonId(chosenId(e.target.value))}>
                 {personId === null && <option value="">{NONE_CHOSEN}</option>}
                 {data.people.map((person) => (
                   <option key={person.id} value={person.id}>
@@ -74,7 +77,7 @@ export function TimeOffView() {
             </label>
             <label className="field">
               Type
-              <select value={typeId ?? ""} onChange={(e) => setTypeId(Number(e.target.value))}>
+              <select value={typeId ?? ""} onChange={(e) => setTypeId(chosenId(e.target.value))}>
                 {typeId === null && <option value="">{NONE_CHOSEN}</option>}
                 {data.timeOffTypes.map((type) => (
                   <option key={type.id} value={type.id}>
