@@ -233,34 +233,30 @@ describe("application state in the installed program", () => {
     );
     assert.equal(titles.length, EDITS);
     const unlock = await lockDatabase(database);
-    let picks = null;
-    const clicking = app.session
-      .executeAsync(
-        `${PLACE_IN_PAGE}
-        const [titles, done] = arguments;
-        (async () => {
-          const placed = [];
-          for (const title of titles) placed.push(await placeInPage(title));
-          done(placed);
-        })();`,
-        [titles],
-      )
-      .then((placed) => (picks = placed), () => undefined);
-    await new Promise((done) => setTimeout(done, 700));
+    // All eight are placed before the close is asked for, so a slow machine cannot close the window
+    // before the page has made them. A save that gives up on the lock is followed by later ones, each
+    // writing the whole dataset.
+    const picks = await app.session.executeAsync(
+      `${PLACE_IN_PAGE}
+      const [titles, done] = arguments;
+      (async () => {
+        const placed = [];
+        for (const title of titles) placed.push(await placeInPage(title));
+        done(placed);
+      })();`,
+      [titles],
+    );
+    assert.equal(picks.length, EDITS, JSON.stringify(picks));
     const closing = app.closeWindow();
     await new Promise((done) => setTimeout(done, 800));
     await unlock();
-    await clicking;
     await closing;
-    // The people come from the page's answer, which the closing window may cut off: then any person.
-    picks ??= titles.map((title) => ({ title, personId: null }));
 
     const year = 2026;
     for (const { title, personId } of picks) {
       const [, month, day, code] = title.match(/^\S+ (\d\d)\/(\d\d): (.+)$/);
-      const person = personId === null ? "IS NOT NULL" : `= ${Number(personId)}`;
       const query = `SELECT count(*) FROM day_override o JOIN shift s ON s.id = o.shift_id
-        WHERE o.date = '${year}-${month}-${day}' AND s.code = '${code}' AND o.person_id ${person} AND o.kind = 'fill'`;
+        WHERE o.date = '${year}-${month}-${day}' AND s.code = '${code}' AND o.person_id = ${Number(personId)} AND o.kind = 'fill'`;
       assert.equal(sql(database, query), "1", `${title} filled by ${personId}`);
     }
   });
