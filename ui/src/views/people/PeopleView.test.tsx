@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../../engine";
 import type { Assignment, Dataset, Person, WeekdayRule } from "../../engine/types";
 import { useSchedule } from "../../state";
@@ -99,7 +99,10 @@ function typeAndAdd(id: string, name: string, employment?: "full" | "part") {
   fireEvent.click(within(form).getByRole("button", { name: "Add" }));
 }
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 describe("PeopleView roster and add form", () => {
   it("lists everyone by shown ID in natural order and opens the first person of the dataset", async () => {
@@ -139,14 +142,19 @@ describe("PeopleView roster and add form", () => {
   });
 
   it.each([
-    { by: "name", id: "", name: " Dee ", badge: "~4", name_: "Dee", row: ["—", "Dee", "Part-time", "Active"] },
-    { by: "id", id: " 7 ", name: "", badge: "7", name_: null, row: ["7", "—", "Part-time", "Active"] },
-    { by: "id", id: "a10", name: "", badge: "a10", name_: null, row: ["a10", "—", "Part-time", "Active"] },
-  ])("by $by adds ID $id and name $name as badge $badge", async ({ by, id, name, badge, name_, row }) => {
-    const { saved } = await peopleScreen(team((d) => (d.settings.showPeopleBy = by)));
+    { by: "name", id: "", name: " Dee ", annBadge: "10", badge: "~4", stored: "Dee", row: ["—", "Dee", "Part-time", "Active"] },
+    { by: "id", id: " 7 ", name: "", annBadge: "10", badge: "7", stored: null, row: ["7", "—", "Part-time", "Active"] },
+    { by: "id", id: "a10", name: "", annBadge: "A10", badge: "a10", stored: null, row: ["a10", "—", "Part-time", "Active"] },
+  ])("by $by adds ID $id and name $name as badge $badge beside ID $annBadge", async ({ by, id, name, annBadge, badge, stored, row }) => {
+    const { saved } = await peopleScreen(
+      team((d) => {
+        d.settings.showPeopleBy = by;
+        d.people[0].badge = annBadge;
+      }),
+    );
     typeAndAdd(id, name, "part");
     const data = await saved(1);
-    expect(data.people[3]).toEqual({ id: 4, badge, name: name_, employment: "part", active: true, notes: null });
+    expect(data.people[3]).toEqual({ id: 4, badge, name: stored, employment: "part", active: true, notes: null });
     expect(rosterRows()).toContainEqual(row);
     expect(document.querySelector("tr.selected")?.textContent).toBe(row.join(""));
     const form = addForm();
@@ -238,8 +246,10 @@ describe("PersonEditor fields and actions", () => {
     fireEvent.click(within(editor()).getByRole("button", { name: "Remove" }));
     const afterRemove = await saved(1);
     expect(afterRemove.assignments).toEqual([]);
+    const ask = vi.spyOn(window, "confirm");
     fireEvent.click(within(editor()).getByRole("button", { name: "Delete" }));
     const afterDelete = await saved(2);
+    expect(ask).not.toHaveBeenCalled();
     expect(afterDelete).toEqual({ ...afterRemove, people: afterRemove.people.slice(1) });
     expect(screen.getByText(editorHint)).toBeTruthy();
     expect(document.querySelector("tr.selected")).toBeNull();

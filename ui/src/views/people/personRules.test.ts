@@ -54,14 +54,14 @@ describe("referencedPersonIds", () => {
 });
 
 describe("personToAdd", () => {
-  const roster = [person(3, "07", "Ann"), person(7, "~7", "Bo")];
+  const roster = [person(3, "07", "Ann"), person(7, "~7", "Bo"), person(5, "Kx", null)];
   const form = (id: string, name: string, employment: "full" | "part" = "full"): AddPersonForm => ({ id, name, employment });
 
   it.each([
     { what: "by id, ID and no name", by: "id", form: form("12", ""), badge: "12", name: null },
     { what: "by id, blanks around the ID are trimmed", by: "id", form: form("  12 ", "  Cy "), badge: "12", name: "Cy" },
     { what: "by name, name and no ID gets the placeholder badge", by: "name", form: form("", "Cy"), badge: "~8", name: "Cy" },
-    { what: "an ID in another case than an existing one", by: "id", form: form("a7", ""), badge: "a7", name: null },
+    { what: "an existing ID in another case", by: "id", form: form("kx", ""), badge: "kx", name: null },
     { what: "another setting requires neither field", by: "badge", form: form(" ", ""), badge: "~8", name: null },
   ])("adds: $what", ({ by, form: typed, badge, name }) => {
     expect(personToAdd(roster, by, typed)).toEqual({ id: 8, badge, name, employment: "full", active: true, notes: null });
@@ -74,7 +74,7 @@ describe("personToAdd", () => {
   it.each([
     { what: "by id without an ID", by: "id", form: form("  ", "Cy") },
     { what: "by name without a name", by: "name", form: form("12", " ") },
-    { what: "an ID equal to a shown ID", by: "id", form: form("07", "") },
+    { what: "an ID equal to a shown ID", by: "id", form: form("Kx", "") },
     { what: "an ID equal to a shown ID after trimming", by: "name", form: form(" 07 ", "Cy") },
     { what: "a typed placeholder that another person stores", by: "id", form: form("~7", "") },
   ])("refuses: $what", ({ by, form: typed }) => {
