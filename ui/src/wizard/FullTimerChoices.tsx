@@ -1,5 +1,6 @@
 // The crew and shift of every full-timer who has a person key.
 import { nonBlankCodes, personKey, personTitle, type WizardChoice } from "./answers";
+import { ShiftCodeField } from "./ShiftCodeField";
 import type { StepProps } from "./stepProps";
 
 export function FullTimerChoices({ answers, change }: StepProps) {
@@ -37,16 +38,7 @@ export function FullTimerChoices({ answers, change }: StepProps) {
                 ))}
               </select>
             </label>
-            <label className="field">
-              Shift
-              <select value={shown.shift} onChange={(e) => choose(key, { shift: e.target.value })}>
-                {codes.map((code, c) => (
-                  <option key={c} value={code}>
-                    {code}
-                  </option>
-                ))}
-              </select>
-            </label>
+            <ShiftCodeField codes={codes} value={shown.shift} onChange={(shift) => choose(key, { shift })} />
           </div>
         );
       })}

@@ -353,6 +353,18 @@ describe("SetupWizard reopened", () => {
     return { storage, handle };
   }
 
+  /** Sets up Ann with the ID 1 and presses Finish; the question answers asynchronously, as the desktop's does. */
+  async function finishReopened(answer: boolean) {
+    const ask = vi.spyOn(window, "confirm").mockImplementation(() => Promise.resolve(answer) as unknown as boolean);
+    const opened = await reopened();
+    goTo("People");
+    fillIds("1");
+    type(fields("Name")[0], "Ann");
+    goTo("Preview");
+    click("Finish");
+    return { ask, ...opened };
+  }
+
   it("starts from the current page settings and none of the records, and Cancel goes back to the settings", async () => {
     const { storage, handle } = await reopened();
     expect((screen.getByLabelText("Subtitle") as HTMLInputElement).value).toBe("Ward 4");
@@ -370,13 +382,7 @@ describe("SetupWizard reopened", () => {
   });
 
   it("asks before replacing and does nothing on Cancel", async () => {
-    const ask = vi.spyOn(window, "confirm").mockImplementation(() => Promise.resolve(false) as unknown as boolean);
-    const { storage, handle } = await reopened();
-    goTo("People");
-    fillIds("1");
-    type(fields("Name")[0], "Ann");
-    goTo("Preview");
-    click("Finish");
+    const { ask, storage, handle } = await finishReopened(false);
     await waitFor(() => expect(ask).toHaveBeenCalledWith(REPLACE_QUESTION));
     await act(async () => undefined);
     expect(storage.opsCalled()).not.toContain("saveDataset");
@@ -386,13 +392,7 @@ describe("SetupWizard reopened", () => {
   });
 
   it("replaces everything and clears saved months after OK", async () => {
-    const ask = vi.spyOn(window, "confirm").mockImplementation(() => Promise.resolve(true) as unknown as boolean);
-    const { storage, handle } = await reopened();
-    goTo("People");
-    fillIds("1");
-    type(fields("Name")[0], "Ann");
-    goTo("Preview");
-    click("Finish");
+    const { ask, storage, handle } = await finishReopened(true);
     await waitFor(() => expect(handle.state().view).toBe("month"));
     expect(ask).toHaveBeenCalledTimes(1);
     const [[saved, options]] = savedDatasets(storage);

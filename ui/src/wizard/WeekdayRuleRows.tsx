@@ -3,6 +3,7 @@ import { weekdayNames } from "../engine";
 import type { WeekdayRuleKind } from "../engine/types";
 import { nonBlankCodes, personKey, personTitle, type WizardRule } from "./answers";
 import { removeAt, replaceAt } from "./lists";
+import { ShiftCodeField } from "./ShiftCodeField";
 import type { StepProps } from "./stepProps";
 
 const WEDNESDAY = 3;
@@ -53,16 +54,7 @@ export function WeekdayRuleRows({ answers, change }: StepProps) {
             </select>
           </label>
           {rule.kind === "always_works" && (
-            <label className="field">
-              Shift
-              <select value={rule.shift} onChange={(e) => edit(i, { shift: e.target.value })}>
-                {codes.map((code, c) => (
-                  <option key={c} value={code}>
-                    {code}
-                  </option>
-                ))}
-              </select>
-            </label>
+            <ShiftCodeField codes={codes} value={rule.shift} onChange={(shift) => edit(i, { shift })} />
           )}
           <button type="button" className="danger" onClick={() => change({ rules: removeAt(rules, i) })}>
             Remove
