@@ -118,13 +118,16 @@ describe("SetupWizard steps", () => {
     type(screen.getByLabelText("Subtitle"), "  Night desk ");
     goTo("People");
     fillIds("1", "2", "3");
+    goTo("Rotation");
+    // A start date in another month still previews the current month (the cycle runs back to it).
+    type(screen.getByLabelText("Start date (day 1 of the cycle)"), "2026-02-15");
     goTo("Preview");
     expect(screen.getByText("This is 2026-03 from the setup above. Nothing is saved until you finish.")).toBeTruthy();
     const sheet = document.querySelector(".sheet-wrap > article.print-sheet")!;
     expect(sheet.getAttribute("aria-label")).toBe("March 2026 print layout");
     expect(sheet.querySelector(".print-sub")!.textContent).toBe("Night desk");
     expect(sheet.querySelector(".print-foot")!.textContent).toBe("Printed on 3/15/2026");
-    // Pitman from 1 March, crew Y phase 0: day 1 is a work day with person 1 on A; day 2 is off.
+    // Pitman from 15 February, crew Y phase 0: 1 March starts the second cycle, a work day with person 1 on A; 2 March is off.
     const lines = (date: string) =>
       Array.from(sheet.querySelectorAll(`[data-date="${date}"] .day-line`)).map((line) => line.textContent);
     expect(lines("2026-03-01")).toEqual(["1 A", "Open B", "Open B2", "Open C"]);
@@ -278,7 +281,7 @@ describe("SetupWizard first run", () => {
     const lines = Array.from(sheet.querySelectorAll('[data-date="2026-03-02"] .day-line')).map((l) => l.textContent);
     expect(lines).toEqual(["Open A", "Open A", "Open B2", "Open C"]);
     click("Finish");
-    expect(document.querySelector(".card > p.error-text")!.textContent).toBe("Shift codes have to be unique.");
+    expect(document.querySelector(".card > p.error-text:first-child")!.textContent).toBe("Shift codes have to be unique.");
     click("Back");
     click("Back");
     expect(document.querySelector(".card > p.error-text")!.textContent).toBe("Shift codes have to be unique.");
