@@ -156,12 +156,19 @@ describe("UpdatesCard in the browser preview", () => {
     expect(fetchSpy.mock.calls).toEqual([[constants.updateVersionUrl]]);
   });
 
-  it("Download update opens a new tab without an opener", async () => {
-    vi.stubGlobal("fetch", async () => new Response(JSON.stringify({ latest: "2", download_url: DOWNLOAD })));
+  it.each([
+    [DOWNLOAD, true],
+    ["http://quenwick.example/downloads/", true],
+    ["javascript:alert(document.domain)", false],
+    ["data:text/html,<script>alert(1)</script>", false],
+    ["not an address", false],
+  ])("Download update with %j opens a new tab without an opener: %s", async (address, opens) => {
+    vi.stubGlobal("fetch", async () => new Response(JSON.stringify({ latest: "2", download_url: address })));
     const open = vi.spyOn(window, "open").mockReturnValue(null);
     render(<UpdatesCard />);
     await check();
     fireEvent.click(await screen.findByRole("button", { name: "Download update" }));
-    await waitFor(() => expect(open).toHaveBeenCalledWith(DOWNLOAD, "_blank", "noopener"));
+    await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+    expect(open.mock.calls).toEqual(opens ? [[address, "_blank", "noopener"]] : []);
   });
 });
