@@ -342,6 +342,21 @@ describe("BrowserStorage pickers", () => {
     expect(await storage.load()).toEqual({ data: dataset("rescued"), months: { "2026-03": savedMonth("2026-03") } });
   });
 
+  it.each([
+    ["an empty data object", '{"kind":"rostavo-backup","data":{}}'],
+    ["data that is a text", '{"kind":"rostavo-backup","data":"people"}'],
+  ])("keeps a damaged stored document when the chosen backup holds %s that could not be restored", async (_case, text) => {
+    const damaged = '{"data":{"people":[{"id":1}]}}';
+    localStorage.setItem(STORAGE_KEY, damaged);
+    answerFileChooser(fileOf("broken.json", text));
+    const alert = vi.spyOn(window, "alert").mockImplementation(() => undefined);
+
+    expect(await new BrowserStorage().pickBackupFile()).toBeNull();
+
+    expect(alert.mock.calls).toEqual([[UNREADABLE_BACKUP]]);
+    expect(localStorage.getItem(STORAGE_KEY)).toBe(damaged);
+  });
+
   it("restores what an off-PC copy downloaded", async () => {
     const { downloads } = recordDownloads();
     const data = dataset("copied");

@@ -114,7 +114,7 @@ export class BrowserStorage implements StorageAdapter {
     if (!file) return null;
     try {
       const { data, months } = readJsonBackup(await file.text());
-      const state = readStateForRestore();
+      const state = readStateForRestore(data);
       state.pendingRestore = { name: file.name, at: new Date().toISOString(), data, months };
       writeBrowserState(state);
       return file.name;
@@ -134,11 +134,13 @@ function messageOf(thrown: unknown): string {
 /**
  * The stored document, or the empty state when it cannot be read: a damaged preview can then
  * still be replaced by a backup file, which is the only way out of its damaged-file screen.
+ * A file whose data could not be restored leaves the damaged text in place instead of wiping it.
  */
-function readStateForRestore(): BrowserState {
+function readStateForRestore(data: unknown): BrowserState {
   try {
     return readBrowserState();
   } catch {
+    if (!hasSettings(data)) throw new Error(UNREADABLE_BACKUP);
     return emptyBrowserState();
   }
 }
