@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { offpcReminderDue } from "../backup/offpcReminder";
 import { emptyDataset } from "../engine";
 import type { Dataset, SavedMonth } from "../engine/types";
 import {
@@ -170,6 +171,26 @@ describe("BrowserStorage off-PC copy", () => {
     expect(file.months).toEqual({ "2026-03": savedMonth("2026-03") });
     expect(revoked).toEqual([download.href]);
     expect(document.querySelectorAll("a")).toHaveLength(0);
+  });
+
+  it("records the copy in UTC, so a late evening copy west of Greenwich starts the reminder count the next day", async () => {
+    const zone = process.env.TZ;
+    process.env.TZ = "America/New_York";
+    try {
+      recordDownloads();
+      store({});
+      clockAt(new Date(2026, 2, 5, 20, 30, 0));
+      const info = await new BrowserStorage().backupToFolder("/media/usb");
+
+      expect(info.name).toBe("dovanta-2026-03-05_203000.json");
+      const data = storedState().data;
+      expect(data.settings.lastOffpcBackupAt).toBe("2026-03-06T01:30:00.000Z");
+      expect(offpcReminderDue(data, "2026-03-20")).toBe(false);
+      expect(offpcReminderDue(data, "2026-03-21")).toBe(true);
+    } finally {
+      if (zone === undefined) delete process.env.TZ;
+      else process.env.TZ = zone;
+    }
   });
 
   it("downloads nothing when the settings cannot be stored", async () => {
