@@ -51,8 +51,11 @@ afterEach(cleanup);
 
 describe("EventsView form", () => {
   it("starts from its first values and shows only the settings of the chosen recurrence", async () => {
-    await show(new FakeStorage(dataset()));
+    const { container } = await show(new FakeStorage(dataset()));
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Events");
+    expect(container.querySelector("p.help")!.textContent).toBe(
+      "Events print in bold under the shift lines. Training belongs here. It never takes anyone off a shift.",
+    );
     expect([field("Title").value, field("Starts").value, field("Ends").value, field("Bold").checked, field("Repeats").value]).toEqual([
       "", "", "", true, "none",
     ]);

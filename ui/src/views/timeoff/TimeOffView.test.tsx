@@ -50,8 +50,12 @@ afterEach(cleanup);
 describe("TimeOffView form", () => {
   it("offers every person and type in dataset order and starts on the first of each", async () => {
     const storage = new FakeStorage(team((d) => (d.settings.showPeopleBy = "name")));
-    await show(storage);
+    const { container } = await show(storage);
     expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Time off");
+    expect(container.querySelector("p.help")!.textContent).toBe(
+      "A person on time off is removed from every slot that day, and the label prints on every day of the range, even days they were not scheduled.",
+    );
+    expect(screen.getByRole("heading", { level: 2 }).textContent).toBe("Types");
     expect(optionTexts("Person")).toEqual(["Ann", "Bob", "12"]);
     expect(optionTexts("Type")).toEqual(["Vacation", "Sick"]);
     expect(field("Person").value).toBe("1");
