@@ -17,6 +17,13 @@ const data = {
   assignments: [{ ...small.assignments[0], shiftId: 1, rotationId: 1, crewLabel: null }],
 };
 const document = JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null });
+const medium = JSON.parse(readFileSync(join(repoRoot, "testdata/medium.json"), "utf8"));
+const mediumDocument = JSON.stringify({
+  data: { ...medium, settings: { ...medium.settings, wizardDone: true } },
+  months: {},
+  closeBackup: null,
+  pendingRestore: null,
+});
 
 let server;
 before(async () => {
@@ -104,6 +111,45 @@ describe("shifts and rotations in the browser preview", () => {
       ]);
       await page.locator(".rotation-item", { hasText: "4-on-4-off" }).click();
       assert.equal(await pressed(page), "11111000");
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  it("lays out every shift row at 900x640: shared summary grid, check box beside it, edit fields inside the row", async () => {
+    const browser = await launchBrowser({ width: 900, height: 640 });
+    const { page } = browser;
+    try {
+      await seedStorage(page, server.url, STORAGE_KEY, mediumDocument);
+      await page.goto(`${server.url}#/shifts`);
+      await page.locator(".shift-row.picked .shift-fields").waitFor();
+      const layout = await page.evaluate(() => {
+        const box = (el) => el.getBoundingClientRect();
+        const inside = (inner, outer) =>
+          inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 && inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
+        const rows = [...document.querySelectorAll(".shift-row")].map((row) => {
+          const r = box(row);
+          const summary = row.querySelector(".summary");
+          const s = box(summary);
+          const used = box(row.querySelector(".used"));
+          const controls = [...row.querySelectorAll(".summary > *, .used, .shift-fields input, .shift-fields button")];
+          return {
+            columns: getComputedStyle(summary).gridTemplateColumns.split(" ").length,
+            codeRem: box(summary.querySelector(".code")).width / parseFloat(getComputedStyle(document.documentElement).fontSize),
+            besideSummary: used.left >= s.right && used.top < s.bottom && used.bottom > s.top,
+            fieldsBelow: [...row.querySelectorAll(".shift-fields")].every((f) => box(f).top >= s.bottom),
+            allInside: controls.every((el) => inside(box(el), r)),
+          };
+        });
+        return { rows, overflow: document.documentElement.scrollWidth - window.innerWidth };
+      });
+      assert.equal(layout.rows.length, medium.shifts.length);
+      for (const row of layout.rows) {
+        assert.deepEqual(row, { ...row, columns: 4, besideSummary: true, fieldsBelow: true, allInside: true });
+        assert.ok(Math.abs(row.codeRem - 4.5) < 0.05, `code column of ${row.codeRem}rem, not 4.5rem`);
+      }
+      assert.ok(layout.overflow <= 0, `page scrolls sideways by ${layout.overflow}px`);
       assert.deepEqual(browser.errors, []);
     } finally {
       await browser.close();

@@ -30,26 +30,24 @@ export function ShiftRow({ shift, selected, onSelect, canUp, canDown }: ShiftRow
   const state = selected ? " picked" : shift.active ? "" : " inactive";
   return (
     <div className={`shift-row${state}`}>
-      <div className="shift-head">
-        <button type="button" className="summary" aria-current={selected ? "true" : undefined} onClick={() => onSelect(shift.id)}>
-          <span className="code">{shift.code || "—"}</span>
-          <span className="name">{shiftName(shift)}</span>
-          <span className="times">{shiftTimesText(shift)}</span>
-          <span className={`pill ${shift.active ? "active" : "inactive"}`}>{shift.active ? "Active" : "Inactive"}</span>
-        </button>
-        <label className="used">
-          <input
-            type="checkbox"
-            className="used-in-schedule"
-            checked={shift.active}
-            onChange={(event) => {
-              const active = event.target.checked;
-              edit((target) => (target.active = active));
-            }}
-          />
-          Used in schedule
-        </label>
-      </div>
+      <button type="button" className="summary" aria-current={selected ? "true" : undefined} onClick={() => onSelect(shift.id)}>
+        <span className="code">{shift.code || "—"}</span>
+        <span className="name">{shiftName(shift)}</span>
+        <span className="times">{shiftTimesText(shift)}</span>
+        <span className={`pill ${shift.active ? "active" : "inactive"}`}>{shift.active ? "Active" : "Inactive"}</span>
+      </button>
+      <label className="used">
+        <input
+          type="checkbox"
+          className="used-in-schedule"
+          checked={shift.active}
+          onChange={(event) => {
+            const active = event.target.checked;
+            edit((target) => (target.active = active));
+          }}
+        />
+        Used in schedule
+      </label>
       {selected && <ShiftFields shift={shift} canUp={canUp} canDown={canDown} />}
     </div>
   );
