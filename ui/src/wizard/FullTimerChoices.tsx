@@ -8,12 +8,19 @@ export function FullTimerChoices({ answers, change }: StepProps) {
   const codes = nonBlankCodes(answers.shifts);
   const rows = answers.people.filter((row) => row.employment === "full" && personKey(row) !== "");
 
-  /** What a row shows: its stored choice, a crew that no longer exists reading as the first crew. */
+  /**
+   * What a row shows: its stored choice, where a crew or code that no longer exists reads as the first
+   * one, as the choice box shows it; so changing one half keeps the other half the user can see.
+   */
   function shownChoice(key: string): WizardChoice {
     const stored = Object.hasOwn(assigned, key) ? assigned[key] : undefined;
     const firstCrew = crews[0]?.label ?? "";
-    if (stored === undefined) return { crew: firstCrew, shift: codes[0] ?? "" };
-    return { crew: crews.some((c) => c.label === stored.crew) ? stored.crew : firstCrew, shift: stored.shift };
+    const firstCode = codes[0] ?? "";
+    if (stored === undefined) return { crew: firstCrew, shift: firstCode };
+    return {
+      crew: crews.some((c) => c.label === stored.crew) ? stored.crew : firstCrew,
+      shift: codes.includes(stored.shift) ? stored.shift : firstCode,
+    };
   }
 
   const choose = (key: string, patch: Partial<WizardChoice>) =>

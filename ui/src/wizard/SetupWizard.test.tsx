@@ -78,6 +78,46 @@ describe("SetupWizard steps", () => {
     expect(document.querySelector(".wizard > p.brand")!.textContent).toBe("DovantaFirst-run setup");
   });
 
+  it.each([
+    [0, ["The title is the month and year. The subtitle prints underneath it in italics."], ["Subtitle", "Paper", "Show people on the schedule by"]],
+    [1, ["These print in this order on every day. The example is A, B, B2, C."], ["Code", "Code", "Code", "Code"]],
+    [2, ["ID is what prints. Name is optional. Part-timers are offered first when you fill an open slot."], ["ID", "Name", "Type"]],
+    [
+      3,
+      [
+        "14 days. Two crews trade places: one works when the other is off.",
+        "Phase: which day of the cycle this person starts on; use it to offset crews. For 2-2-3 (Pitman), one crew uses 0 and the other uses 7.",
+      ],
+      ["Pattern", "Start date (day 1 of the cycle)", "Crew", "Phase", "Crew", "Phase"],
+    ],
+  ])("step %i shows its help and its fields in order", async (step, help, labels) => {
+    await open(new FakeStorage(emptyDataset()));
+    for (let i = 0; i < step; i++) click("Next");
+    const card = document.querySelector(".card")!;
+    expect(Array.from(card.querySelectorAll("p.help")).map((p) => p.textContent)).toEqual(help);
+    const fieldLabels = Array.from(card.querySelectorAll("label.field")).map((l) => l.firstChild!.textContent);
+    expect(fieldLabels.slice(0, labels.length)).toEqual(labels);
+  });
+
+  it("offers the paper, the way of showing people, the employment and the five patterns by name", async () => {
+    await open(new FakeStorage(emptyDataset()));
+    const options = (select: HTMLElement) =>
+      Array.from((select as HTMLSelectElement).options).map((o) => [o.value, o.textContent]);
+    expect(options(screen.getByLabelText("Paper"))).toEqual([["letter", "US Letter"], ["legal", "US Legal"]]);
+    expect(options(screen.getByLabelText("Show people on the schedule by"))).toEqual([["name", "Name"], ["id", "ID"]]);
+    goTo("People");
+    expect(options(fields("Type")[0])).toEqual([["full", "Full-time"], ["part", "Part-time"]]);
+    goTo("Rotation");
+    expect(options(screen.getByLabelText("Pattern"))).toEqual([
+      ["pitman", "2-2-3 (Pitman)"],
+      ["three-four", "3 on / 4 off, 4 on / 3 off"],
+      ["week-on-week-off", "Week on / week off"],
+      ["four-on-four-off", "4-on-4-off"],
+      ["weekdays", "Fixed weekdays (Mon\u2013Fri)"],
+    ]);
+    expect((screen.getByLabelText("Start date (day 1 of the cycle)") as HTMLInputElement).value).toBe("2026-03-01");
+  });
+
   it("keeps answers when moving back and forth", async () => {
     await open(new FakeStorage(emptyDataset()));
     type(screen.getByLabelText("Subtitle"), "Night desk");
@@ -171,6 +211,30 @@ describe("SetupWizard rotation step", () => {
       [1, 1, "A", 0],
       [2, 3, "A", 0],
     ]);
+  });
+
+  it("a full-timer whose chosen code was removed shows the first code, and a crew change keeps that code", async () => {
+    const storage = new FakeStorage(emptyDataset());
+    await open(storage);
+    goTo("People");
+    fillIds("1", "2", "3");
+    goTo("Rotation");
+    const shiftOf = (row: number) => within(document.querySelectorAll<HTMLElement>(".assignment-row")[row]).getByLabelText("Shift");
+    const crewOf = (row: number) => within(document.querySelectorAll<HTMLElement>(".assignment-row")[row]).getByLabelText("Crew");
+    type(shiftOf(0), "C");
+    type(shiftOf(1), "C");
+    click("Back");
+    click("Back");
+    fireEvent.click(screen.getAllByRole("button", { name: "Remove" })[3]);
+    goTo("Rotation");
+    expect([(shiftOf(0) as HTMLSelectElement).value, (shiftOf(1) as HTMLSelectElement).value]).toEqual(["A", "A"]);
+    // Person 1 is changed again and takes the code the row shows; person 2 keeps the removed code and gets no assignment.
+    type(crewOf(0), "X");
+    goTo("Preview");
+    click("Finish");
+    await waitFor(() => expect(savedDatasets(storage)).toHaveLength(1));
+    const [saved] = savedDatasets(storage)[0];
+    expect(saved.assignments.map((a) => [a.personId, a.shiftId, a.crewLabel, a.phase])).toEqual([[1, 1, "X", 7]]);
   });
 
   it("reads phases as whole numbers and names unnamed crews", async () => {
