@@ -80,6 +80,26 @@ describe("DayEditor layout", () => {
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 
+  // The backdrop scrolls a long day: a 900 by 640 box with a 15 px vertical and a 15 px horizontal scroll bar.
+  it.each([
+    ["inside the client area", 500, 300, 1],
+    ["on the last column of the client area", 884, 300, 1],
+    ["on the vertical scroll bar", 885, 300, 0],
+    ["on the far edge of the vertical scroll bar", 899, 300, 0],
+    ["on the horizontal scroll bar", 300, 630, 0],
+  ])("a backdrop press %s (x %i, y %i) calls onClose %i time(s)", async (_name, clientX, clientY, closes) => {
+    const { container, onClose } = await openEditor(new FakeStorage(team()));
+    const backdrop = container.querySelector(".modal-back")!;
+    Object.defineProperties(backdrop, {
+      offsetWidth: { value: 900 },
+      clientWidth: { value: 885 },
+      offsetHeight: { value: 640 },
+      clientHeight: { value: 625 },
+    });
+    fireEvent.mouseDown(backdrop, { clientX, clientY });
+    expect(onClose).toHaveBeenCalledTimes(closes);
+  });
+
   it("shows an override of a deactivated person on the first entry and keeps it stored", async () => {
     const storage = new FakeStorage(
       team((d) => d.overrides.push({ id: 9, date: DAY, shiftId: 1, personId: 3, kind: "replace", note: null })),

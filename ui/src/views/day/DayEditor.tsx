@@ -15,6 +15,7 @@ import {
   removeTimeOff,
 } from "./dayChanges";
 import { dayHeading, editorShifts, eventsOfDay, shiftListLabel, shiftListValue, timeOffOfDay, timeOffRowText } from "./dayLists";
+import { pressedOnScrollbar } from "./backdropPress";
 import "./day.css";
 
 export const SAVE_FAILED = "Could not save that change.";
@@ -65,7 +66,13 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
 
   const headingId = `${ids}-heading`;
   return (
-    <div className="modal-back" onMouseDown={onClose}>
+    <div
+      className="modal-back"
+      onMouseDown={(event) => {
+        // The backdrop scrolls a long day; dragging its scroll bar must not close the editor.
+        if (!pressedOnScrollbar(event.currentTarget, event.clientX, event.clientY)) onClose();
+      }}
+    >
       <div
         className="modal stack day-editor"
         role="dialog"
@@ -73,12 +80,12 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
         aria-labelledby={headingId}
         onMouseDown={(event) => event.stopPropagation()}
       >
-        <div className="day-editor-head">
+        <header className="day-editor-head">
           <h2 id={headingId}>{dayHeading(day)}</h2>
           <button type="button" className="ghost" onClick={onClose}>
             Close
           </button>
-        </div>
+        </header>
         <p className="help">{HELP}</p>
         {error !== null && <p className="error-text">{error}</p>}
 
