@@ -134,3 +134,43 @@ describe("time off and events in the browser preview", () => {
     }
   });
 });
+
+describe("long texts in a narrow window", () => {
+  // A pasted link in a note or an event title has no place to break; it must wrap inside its row.
+  const unbroken = "https://example.org/" + "a_very_long_path_segment/".repeat(8);
+
+  /** The buttons of the rows named, each as [its right edge, the right edge of the card around it]. */
+  async function buttonEdges(page, name) {
+    return page.evaluate((buttonText) => {
+      return [...document.querySelectorAll(".card button")]
+        .filter((button) => button.textContent === buttonText)
+        .map((button) => [Math.round(button.getBoundingClientRect().right), Math.round(button.closest(".card").getBoundingClientRect().right)]);
+    }, name);
+  }
+
+  it("keep Remove and Delete inside their card without a sideways scroll", async () => {
+    const browser = await launchBrowser({ width: 900, height: 640 });
+    const { page } = browser;
+    try {
+      const data = {
+        ...dataset,
+        timeOff: [{ id: 1, personId: 1, typeId: 1, startDate: "2026-03-02", endDate: "2026-03-04", note: unbroken }],
+        events: [{ id: 1, title: unbroken, bold: true, startDate: "2026-03-03", endDate: null, recurrence: "none", interval: null, ruleDetail: null }],
+      };
+      await seedStorage(page, server.url, STORAGE_KEY, JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null }));
+      await page.goto(`${server.url}#/timeoff`);
+      await page.locator(".topbar h1", { hasText: "Time off" }).waitFor();
+      for (const [view, button] of [["Time off", "Remove"], ["Events", "Delete"]]) {
+        if (view !== "Time off") await openView(page, view);
+        const edges = await buttonEdges(page, button);
+        assert.equal(edges.length, 1, `${view}: one ${button} button`);
+        for (const [right, cardRight] of edges) assert.ok(right <= cardRight, `${view}: ${button} ends at ${right}, its card at ${cardRight}`);
+        const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+        assert.equal(widths[0], widths[1], `${view}: the page scrolls sideways`);
+      }
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+});

@@ -15,6 +15,7 @@ import {
   toggled,
   type EventForm,
 } from "./eventRecords";
+import "./events.css";
 
 /** A row of toggle buttons; chosen values are drawn as primary buttons. */
 function ToggleRow({ choices, chosen, onToggle }: {
@@ -135,7 +136,7 @@ export function EventsView() {
             {data.events.length === 0 && <p className="help">No events yet.</p>}
             {data.events.map((event) => (
               <div key={event.id} className="list-row">
-                <div>
+                <div className="event-text">
                   <strong>{event.title}</strong>
                   <div className="help">{eventSummary(event)}</div>
                 </div>

@@ -119,7 +119,7 @@ export function TimeOffView() {
                   <tr key={entry.id}>
                     <td>{person ? personLabel(person, showPeopleBy) : entry.personId}</td>
                     <td>{typesById.get(entry.typeId)?.printLabel ?? ""}</td>
-                    <td>{datesText(entry)}</td>
+                    <td className="timeoff-dates">{datesText(entry)}</td>
                     <td>
                       <button type="button" className="ghost" onClick={() => remove(entry.id)}>
                         Remove
