@@ -1,5 +1,5 @@
 // The day editor in the browser preview: open a day from the month grid, change who works a shift, see the
-// grid follow and the change survive a reload.
+// grid follow and the change survive a reload; open a flagged day from the review view.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -28,6 +28,9 @@ async function openMarch(page) {
   await page.locator(".preview-bar button", { hasText: "Back" }).click();
   await page.waitForSelector(".month-grid");
 }
+
+const WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
+const dayName = (date) => `${WEEKDAYS[new Date(`${date}T00:00:00Z`).getUTCDay()]} ${date}`;
 
 const dayCell = (page) => page.locator(".month-cell").filter({ has: page.locator(".num", { hasText: /^10$/ }) });
 const firstLine = (page) => dayCell(page).locator(".line").first();
@@ -78,6 +81,35 @@ describe("day editor in the browser preview", () => {
       assert.equal(await firstLine(page).textContent(), `${personName} D`);
       await dayCell(page).click();
       assert.equal(await page.getByRole("dialog").getByLabel(/^D — /).inputValue(), `p:${person.id}`);
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  it("opens a flagged day from the review view over that view, and a press on the backdrop closes it", async () => {
+    const browser = await launchBrowser();
+    const { page } = browser;
+    try {
+      await seedStorage(page, server.url, STORAGE_KEY, mediumDocument);
+      await page.goto(`${server.url}#/print/2026-03`);
+      await openMarch(page);
+      await page.locator(".rail .nav", { hasText: "Review" }).click();
+      const card = page.locator(".card").filter({ has: page.getByRole("heading", { name: "Double booked" }) });
+      const row = card.locator(".flag-row").first();
+      const date = await row.locator("strong").textContent();
+      const message = await row.locator(".help").textContent();
+      await row.getByRole("button", { name: "Open day" }).click();
+
+      const dialog = page.getByRole("dialog", { name: dayName(date) });
+      await dialog.waitFor();
+      const flags = await dialog.locator("h3:text-is('Flags') + div > p.help").allTextContents();
+      assert.ok(flags.includes(message), `${message} in ${JSON.stringify(flags)}`);
+      assert.equal(await page.locator("main.main h1").textContent(), "Review · March 2026");
+
+      await page.locator(".modal-back").click({ position: { x: 100, y: 400 } });
+      await dialog.waitFor({ state: "detached" });
+      assert.equal(await page.locator("main.main h1").textContent(), "Review · March 2026");
       assert.deepEqual(browser.errors, []);
     } finally {
       await browser.close();
