@@ -1,5 +1,6 @@
 // The People screen in Chromium: a new person gets an assignment through the rotation menu, driven by the
-// keyboard, and the month view places them on the rotation's work days, before and after a reload.
+// keyboard, and the month view places them on the rotation's work days, before and after a reload; typing into
+// an assignment's phase and the screen's layout with a realistic team.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -113,6 +114,50 @@ describe("People screen in the browser preview", () => {
       await page.locator(".rail .nav", { hasText: "People" }).click();
       assert.deepEqual(await page.locator("table.roster tr.selected td").allTextContents(), ["Q7", "Quinn", "Full-time", "Active"]);
       await page.getByRole("button", { name: `Rotation: ${WEEKDAYS_PRESET}` }).waitFor();
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  it("takes a negative phase typed key by key, drops a fraction, and lays the editor out cleanly", async () => {
+    const browser = await launchBrowser();
+    const { page } = browser;
+    try {
+      const data = JSON.parse(readFileSync(join(repoRoot, "testdata/medium.json"), "utf8"));
+      await seedStorage(page, server.url, STORAGE_KEY, JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null }));
+      await page.goto(`${server.url}#/people`);
+      const heading = page.getByRole("heading", { name: "People", level: 1 });
+      await heading.waitFor();
+      // The title lines up with the cards below it, as on the other screens.
+      const headingLeft = (await heading.boundingBox()).x;
+      const cardLeft = (await page.locator(".split > .card").first().boundingBox()).x;
+      assert.ok(Math.abs(headingLeft - cardLeft) < 1, `title at ${headingLeft}, cards at ${cardLeft}`);
+
+      await page.locator("table.roster tr", { hasText: "Tess Young" }).click();
+      const row = page.locator(".person-editor .assignment-row").first();
+      const phase = row.getByLabel("Phase");
+      const storedPhase = () =>
+        page.evaluate((key) => JSON.parse(localStorage.getItem(key)).data.assignments.find((a) => a.id === 1)?.phase, STORAGE_KEY);
+
+      await phase.click();
+      await page.keyboard.press("Control+A");
+      await page.keyboard.type("-3");
+      assert.equal(await phase.inputValue(), "-3");
+      await page.waitForFunction(([key]) => JSON.parse(localStorage.getItem(key)).data.assignments.find((a) => a.id === 1).phase === -3, [STORAGE_KEY]);
+
+      await page.keyboard.press("Control+A");
+      await page.keyboard.type("1.5");
+      await row.getByLabel("Crew").click();
+      assert.equal(await phase.inputValue(), "1");
+      assert.equal(await storedPhase(), 1);
+
+      // The rotation list is wide enough for every entry on one line and floats over the rows below.
+      await row.getByRole("button", { name: /^Rotation: / }).click();
+      const entries = page.getByRole("listbox", { name: "Rotation" }).getByRole("option");
+      const heights = await entries.evaluateAll((buttons) => buttons.map((b) => b.getBoundingClientRect().height));
+      assert.equal(heights.length, 5);
+      assert.deepEqual(new Set(heights).size, 1, `entry heights ${heights}`);
       assert.deepEqual(browser.errors, []);
     } finally {
       await browser.close();

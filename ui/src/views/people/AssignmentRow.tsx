@@ -4,12 +4,12 @@ import { useSchedule } from "../../state";
 import {
   anchorForNewRotation,
   patchAssignment,
-  phaseFromBox,
   resolveRotationOption,
   rotationOptions,
   type AssignmentChanges,
   type RotationOption,
 } from "./assignmentRules";
+import { PhaseBox } from "./PhaseBox";
 import { RotationMenu } from "./RotationMenu";
 import { ShiftChoice } from "./ShiftChoice";
 
@@ -40,18 +40,7 @@ export function AssignmentRow({ assignment }: { assignment: Assignment }) {
         <RotationMenu options={options} current={current} onChoose={choose} />
       </div>
       <ShiftChoice shiftId={assignment.shiftId} onChoose={(shiftId) => patch({ shiftId })} />
-      <label className="field">
-        Phase
-        <input
-          type="number"
-          step={1}
-          value={assignment.phase}
-          onChange={(e) => {
-            const phase = phaseFromBox(e.target.value);
-            if (phase !== null) patch({ phase });
-          }}
-        />
-      </label>
+      <PhaseBox phase={assignment.phase} onPhase={(phase) => patch({ phase })} />
       <label className="field">
         Crew
         <input

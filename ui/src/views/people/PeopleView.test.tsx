@@ -290,6 +290,25 @@ describe("PersonEditor fields and actions", () => {
   });
 });
 
+describe("refused saves", () => {
+  it.each([
+    { what: "an added person", act: () => typeAndAdd("D1", "Dee"), shown: () => rosterRows().some((r) => r[1] === "Dee") },
+    {
+      what: "an edited name",
+      act: () => fireEvent.change(field("Name", editor()), { target: { value: "Anna" } }),
+      shown: () => field("Name", editor()).value === "Anna" && rosterRows()[1][1] === "Anna",
+    },
+  ])("keep $what on screen and say nothing", async ({ act, shown }) => {
+    const { storage, saved } = await peopleScreen(team());
+    storage.failNext("saveDataset", "refused");
+    act();
+    await saved(1);
+    await new Promise((r) => setTimeout(r, 20));
+    expect(shown()).toBe(true);
+    expect(document.querySelector(".error-text")).toBeNull();
+  });
+});
+
 describe("AssignmentRow", () => {
   async function rowOfAnn(edit: (d: Dataset) => void = () => undefined) {
     const handle = await peopleScreen(team(edit));

@@ -30,11 +30,11 @@ export function PeopleView() {
   const referenced = referencedPersonIds(data);
 
   return (
-    <section className="page people-view">
+    <section className="people-view">
       <header className="topbar">
         <h1>People</h1>
       </header>
-      <div className="split">
+      <div className="page split">
         <div className="card stack">
           <div className="row">
             <label className="field">
