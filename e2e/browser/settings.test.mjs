@@ -19,8 +19,8 @@ before(async () => {
 });
 after(() => server?.close());
 
-async function withPage(hash, body) {
-  const browser = await launchBrowser();
+async function withPage(hash, body, size) {
+  const browser = await launchBrowser(size);
   try {
     await seedStorage(browser.page, server.url, STORAGE_KEY, smallDocument);
     await browser.page.goto(`${server.url}${hash}`);
@@ -70,6 +70,22 @@ describe("settings in the browser preview", () => {
       await page.locator(".month-grid").waitFor();
       assert.equal(await page.locator(".banner").count(), 0);
     });
+  });
+
+  it("a copy's long path without blanks or hyphens wraps inside the card in a narrow window", async () => {
+    const folder = "/media/planner/KINGSTONDATATRAVELER64GB/Dienstplansicherungen/MainStreetClinicNotaufnahmeUndIntensivstation/Nachtdienstplaene2026/Archiv";
+    await withPage("#/settings", async (page) => {
+      await page.getByLabel("Off-PC folder").fill(folder);
+      await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Back up now" }).click()]);
+      const message = page.locator("#backups > p.help", { hasText: "Copied to " });
+      await message.waitFor();
+      assert.ok((await message.textContent()).startsWith(`Copied to ${folder}/`));
+      const widths = await page.evaluate(() => {
+        const card = document.querySelector("#backups");
+        return { card: card.clientWidth, content: card.scrollWidth, page: document.documentElement.scrollWidth, window: innerWidth };
+      });
+      assert.ok(widths.content <= widths.card && widths.page <= widths.window, JSON.stringify(widths));
+    }, { width: 900, height: 640 });
   });
 
   it("edits reach local storage at once, and the update check reads the version document", async () => {

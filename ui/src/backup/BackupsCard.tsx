@@ -3,6 +3,7 @@ import { useState } from "react";
 import { constants } from "../constants";
 import { useSchedule } from "../state";
 import { failureText } from "./failureText";
+import "./backup.css";
 
 const COPY_FAILED = "Could not copy the backup.";
 const DEFAULT_REMINDER_DAYS = 14;

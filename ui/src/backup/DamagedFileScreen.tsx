@@ -2,6 +2,7 @@
 import { useState } from "react";
 import type { BackupInfo } from "../engine/types";
 import { failureText } from "./failureText";
+import "./backup.css";
 
 export const DAMAGED_DEFAULT_TEXT = "The database failed its integrity check. The current file was left untouched.";
 
