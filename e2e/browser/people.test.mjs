@@ -152,8 +152,11 @@ describe("People screen in the browser preview", () => {
       assert.equal(await phase.inputValue(), "1");
       assert.equal(await storedPhase(), 1);
 
-      // The rotation list is wide enough for every entry on one line and floats over the rows below.
-      await row.getByRole("button", { name: /^Rotation: / }).click();
+      // The rotation menu's button reads like the boxes beside it; its list is wide enough for every entry on one line.
+      const trigger = row.getByRole("button", { name: /^Rotation: / });
+      const fontSize = (locator) => locator.evaluate((element) => getComputedStyle(element).fontSize);
+      assert.equal(await fontSize(trigger), await fontSize(phase));
+      await trigger.click();
       const entries = page.getByRole("listbox", { name: "Rotation" }).getByRole("option");
       const heights = await entries.evaluateAll((buttons) => buttons.map((b) => b.getBoundingClientRect().height));
       assert.equal(heights.length, 5);
