@@ -11,7 +11,7 @@ import { after, test } from "node:test";
 import { setTimeout as delay } from "node:timers/promises";
 import { closeWindow, invokeInPage, isRunning, pressEnter, programPath, programPid, programWindows } from "../lib/app.mjs";
 import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
-import { pdfInfo } from "../lib/pdf.mjs";
+import { pdfInfo, pdfText } from "../lib/pdf.mjs";
 import { startDriver, waitFor } from "../lib/webdriver.mjs";
 
 const sql = (file, query) => execFileSync("sqlite3", [file, query], { encoding: "utf8" }).trim();
@@ -184,6 +184,7 @@ test("a planner's month from the first start to a second start in the same home"
   await until("the month view", "return !!document.querySelector('.month-grid')", [], 30000);
   assert.equal(await inPage("return heading()"), monthName);
   await run.shot("03-month-after-wizard");
+  assert.match(await inPage("return document.querySelector('.banner')?.textContent ?? ''"), /has not been made yet/, "a new schedule reminds of an off-PC copy");
   const afterWizard = await stored();
   assert.equal(afterWizard.data.settings.wizardDone, true);
   assert.deepEqual(afterWizard.data.people.map((p) => p.badge), ["1", "2", "3"]);
@@ -260,11 +261,11 @@ test("a planner's month from the first start to a second start in the same home"
   await until("the time-off row", "return document.querySelectorAll('table.data tbody tr').length === 1");
   await run.shot("07-timeoff");
 
-  // Events: a weekly staff meeting on Tuesdays.
+  // Events: a weekly staff meeting; the form starts on Tuesday, Thursday is added.
   await openView("Events", "Events");
   await inPage("typeInto('Title', 'Staff meeting'); typeInto('Starts', arguments[0]); chooseText(field('Repeats'), 'Weekly')", [day(1)]);
-  await until("the weekday toggles", "return !!button('Tue')");
-  await inPage("press('Tue'); press('Add event')");
+  await until("the weekday toggles", "return button('Tue').getAttribute('aria-pressed') === 'true'");
+  await inPage("press('Thu'); press('Add event')");
   await until("the event in the list", "return document.querySelector('.list-row strong')?.textContent === 'Staff meeting'");
   await run.shot("08-events");
 
@@ -272,11 +273,10 @@ test("a planner's month from the first start to a second start in the same home"
   await openView("Month", monthName);
   const built = await inPage("return gridLines()");
   assert.ok(!built[offDay].includes(offLine), `day ${offDay} still shows ${offLine}`);
-  const tuesdays = await inPage(
-    "return [...document.querySelectorAll('.month-grid .month-cell')].filter((c, i, all) => new Date(arguments[0] + '-' + String(c.querySelector('.num').textContent).padStart(2, '0') + 'T12:00').getDay() === 2).map((c) => c.querySelector('.num').textContent)",
-    [month],
-  );
-  for (const n of tuesdays) assert.ok(built[n].includes("Staff meeting"), `Tuesday ${n}: ${built[n]}`);
+  for (const [n, lines] of Object.entries(built)) {
+    const weekday = new Date(`${day(n)}T12:00`).getDay();
+    assert.equal(lines.includes("Staff meeting"), weekday === 2 || weekday === 4, `day ${n}: ${lines}`);
+  }
   assert.ok(await inPage("return document.querySelectorAll('.panel .gap-row').length >= 1"), "the open slot is listed");
   await inPage("press('Build month', '.topbar')");
   await until("the build message", "return document.querySelector('.status-row').textContent.includes('Month built and saved.')");
@@ -355,6 +355,11 @@ test("a planner's month from the first start to a second start in the same home"
   assert.equal(notice, `Saved Schedule-${month}.pdf.Open fileOpen folder`);
   const pdf = join(dataDir, `Schedule-${month}.pdf`);
   assert.equal(pdfInfo(pdf).pages, 1);
+  // The text layer runs a person's label and code together, so blanks are left out of the comparison.
+  const printed = pdfText(pdf).replace(/\s+/g, "");
+  for (const text of [monthName, "North ward", "Staff meeting", "3 A", "3 B", "1 VAC"]) {
+    assert.ok(printed.includes(text.replace(/\s+/g, "")), `the PDF shows ${text}`);
+  }
   await run.shot("15-pdf-saved");
   await inPage("press('Back', '.preview-bar')");
 
@@ -371,12 +376,12 @@ test("a planner's month from the first start to a second start in the same home"
   assert.equal(sql(copy, "SELECT count(*) FROM person"), "4");
   await run.shot("16-settings");
 
+
   // Close from the title bar: every queued edit lands, and the close backup is written.
   const lastSeen = await stored();
-  const grid = await (async () => {
-    await openView("Month", monthName);
-    return inPage("return gridLines()");
-  })();
+  await openView("Month", monthName);
+  assert.equal(await inPage("return document.querySelector('.banner')"), null, "the copy ends the reminder");
+  const grid = await inPage("return gridLines()");
   await run.closeFromTitleBar();
   const closeBackup = join(dataDir, "backup", "dovanta-backup.sqlite");
   assert.ok(existsSync(closeBackup), "the close backup exists");
