@@ -1,9 +1,17 @@
 // A first start in an empty home folder goes through the setup wizard with the real host, and the
-// month view then shows the team.
+// month view then shows the team; a wizard opened again over a schedule with a saved month asks
+// through the shell's message box before it replaces anything.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { setTimeout as delay } from "node:timers/promises";
+import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
-import { invokeInPage, startApp } from "../lib/app.mjs";
+import { closeWindow, invokeInPage, pressEnter, programWindows, startApp, startWithDataset } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
+
+const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+const medium = JSON.parse(readFileSync(join(repo, "testdata/medium.json"), "utf8"));
 
 let app;
 before(async () => {
@@ -13,17 +21,18 @@ after(async () => {
   await app?.stop();
 });
 
-/** Clicks the wizard's button with that text. */
-const click = (text) =>
-  app.session.execute(
-    `const button = [...document.querySelectorAll(".wizard button")].find((b) => b.textContent === arguments[0]);
+/** Clicks the button with that text inside the elements that `scope` selects. */
+const clickIn = (session, scope, text) =>
+  session.execute(
+    `const button = [...document.querySelectorAll(arguments[0] + " button")].find((b) => b.textContent === arguments[1]);
      button.click();`,
-    [text],
+    [scope, text],
   );
+const click = (text) => clickIn(app.session, ".wizard", text);
 
 /** Types into the n-th text field labelled `label`, as the keyboard would (React reads input events). */
-const typeInto = (label, n, value) =>
-  app.session.execute(
+const typeInto = (label, n, value, session = app.session) =>
+  session.execute(
     `const [label, n, value] = arguments;
      const fields = [...document.querySelectorAll(".wizard label.field")].filter((l) => l.firstChild.textContent === label);
      const input = fields[n].querySelector("input");
@@ -62,4 +71,57 @@ test("the wizard's Finish replaces the new database's dataset and the month view
   assert.equal(value.data.settings.subtitle, "North ward");
   assert.equal(value.data.settings.wizardDone, true);
   assert.equal(value.data.assignments.length, 2);
+});
+
+test("a wizard opened again asks before Finish replaces the schedule: Cancel keeps it, OK replaces it and clears saved months", async () => {
+  const started = await startWithDataset(medium);
+  const { session } = started.app;
+  try {
+    const state = async () => (await invokeInPage(session, "load_state", {})).value;
+    await session.execute("document.querySelector('.topbar button.accent').click()");
+    await waitFor(async () => Object.keys((await state()).months).length === 1, { what: "the saved month" });
+    const before = await state();
+
+    await clickIn(session, ".rail", "Settings");
+    await clickIn(session, ".main", "Open setup wizard");
+    await waitFor(() => session.execute("return !!document.querySelector('.wizard')"), { what: "the wizard" });
+    for (let i = 0; i < 2; i++) await clickIn(session, ".wizard", "Next");
+    await typeInto("ID", 0, "1", session);
+    await typeInto("Name", 0, "Ann", session);
+    for (let i = 0; i < 2; i++) await clickIn(session, ".wizard", "Next");
+    await waitFor(() => session.execute("return !!document.querySelector('.sheet-wrap .print-sheet')"), { what: "the preview" });
+
+    const question = async () => {
+      const [box] = await waitFor(() => {
+        const others = programWindows(started.pid).filter((w) => w.id !== started.mainId);
+        return others.length === 1 ? others : null;
+      }, { what: "the replace question" });
+      await delay(500);
+      return box;
+    };
+
+    await clickIn(session, ".wizard", "Finish");
+    closeWindow((await question()).id);
+    await waitFor(() => programWindows(started.pid).length === 1, { what: "the question to close" });
+    await delay(500);
+    assert.equal(await session.execute("return !!document.querySelector('.wizard')"), true, "the wizard stays open");
+    assert.deepEqual(await state(), before);
+
+    await clickIn(session, ".wizard", "Finish");
+    const box = await question();
+    await waitFor(() => {
+      if (!programWindows(started.pid).some((w) => w.id === box.id)) return true;
+      pressEnter(box.id);
+      return false;
+    }, { what: "the question to take OK", intervalMs: 1000 });
+    await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 20000 });
+    const after = await state();
+    assert.deepEqual(after.months, {});
+    assert.deepEqual(after.data.people.map((p) => [p.badge, p.name]), [["1", "Ann"]]);
+    assert.deepEqual(after.data.shifts.map((s) => s.code), ["A", "B", "B2", "C"]);
+    assert.equal(after.data.settings.subtitle, before.data.settings.subtitle);
+    assert.equal(after.data.settings.wizardDone, true);
+  } finally {
+    await started.app.stop();
+  }
 });
