@@ -22,7 +22,7 @@ export function DamagedFileScreen({ error, closeBackup, restoreNamed, restore }:
 
   return (
     <div className="center-page">
-      <div className="card stack">
+      <div className="card stack" id="damaged-file">
         <h1>The schedule file did not check out</h1>
         <p className="help">{failure ?? error ?? DAMAGED_DEFAULT_TEXT}</p>
         {closeBackup ? (
