@@ -89,6 +89,28 @@ describe("setup wizard in the browser preview", () => {
     });
   });
 
+  it("a refused Finish below the preview brings its message into sight, each time, and stores nothing", async () => {
+    await firstStart({ width: 900, height: 640 }, async (page) => {
+      await next(page);
+      await page.getByLabel("Code", { exact: true }).nth(1).fill(" A ");
+      for (let i = 0; i < 3; i++) await next(page);
+      const message = page.locator(".card > p.error-text");
+      const inSight = () =>
+        message.evaluate((el) => {
+          const box = el.getBoundingClientRect();
+          return box.top >= 0 && box.bottom <= window.innerHeight;
+        });
+      for (let attempt = 0; attempt < 2; attempt++) {
+        await page.getByRole("button", { name: "Finish" }).click();
+        assert.equal(await message.textContent(), "Shift codes have to be unique.");
+        assert.equal(await inSight(), true, `attempt ${attempt + 1}`);
+        await page.getByRole("button", { name: "Finish" }).scrollIntoViewIfNeeded();
+        assert.equal(await inSight(), false, "the message is out of sight again before the next attempt");
+      }
+      assert.equal(await page.evaluate((k) => localStorage.getItem(k), STORAGE_KEY), null);
+    });
+  });
+
   it("in a narrow window the preview's sheet fits its box and the page does not scroll sideways", async () => {
     await firstStart({ width: 600, height: 800 }, async (page) => {
       for (let i = 0; i < 4; i++) await next(page);

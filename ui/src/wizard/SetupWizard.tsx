@@ -1,5 +1,5 @@
 // The setup wizard: five steps that turn a few answers into a first dataset.
-import { useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { constants } from "../constants";
 import { currentMonth, useSchedule } from "../state";
 import { initialAnswers, type WizardAnswers } from "./answers";
@@ -22,8 +22,15 @@ export function SetupWizard({ reopen }: { reopen: boolean }) {
   const month = currentMonth();
   const [answers, setAnswers] = useState<WizardAnswers>(() => initialAnswers(data.settings, month));
   const [step, setStep] = useState(0);
-  const [error, setError] = useState<string | null>(null);
+  // A new object on every refused Finish, so the message is brought into view each time.
+  const [error, setError] = useState<{ text: string } | null>(null);
+  const errorRef = useRef<HTMLParagraphElement>(null);
   const trial = useMemo(() => datasetFromWizard(answers), [answers]);
+
+  // The message stands above the step, while Finish sits below a tall preview: scroll it into sight.
+  useEffect(() => {
+    if (error !== null) errorRef.current?.scrollIntoView?.({ block: "nearest" });
+  }, [error]);
 
   const change = (patch: Partial<WizardAnswers>) => setAnswers((current) => ({ ...current, ...patch }));
 
@@ -40,7 +47,7 @@ export function SetupWizard({ reopen }: { reopen: boolean }) {
   async function finish() {
     const problem = validateWizard(trial, answers.shifts, answers.people);
     if (problem !== null) {
-      setError(problem);
+      setError({ text: problem });
       return;
     }
     if (reopen && !(await Promise.resolve(window.confirm(REPLACE_QUESTION)))) return;
@@ -79,7 +86,11 @@ export function SetupWizard({ reopen }: { reopen: boolean }) {
         ))}
       </div>
       <div className="card stack">
-        {error !== null && <p className="error-text">{error}</p>}
+        {error !== null && (
+          <p className="error-text" ref={errorRef}>
+            {error.text}
+          </p>
+        )}
         {body}
         <div className="cluster">
           {step > 0 ? (
