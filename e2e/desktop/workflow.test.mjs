@@ -397,6 +397,7 @@ test("a planner's month from the first start to a second start in the same home"
   assert.deepEqual(again.months, lastSeen.months);
   assert.deepEqual(await run.inPage("return gridLines()"), grid);
   assert.equal(await run.inPage("return document.querySelector('.topbar .accent').textContent"), "Rebuild month");
+  assert.doesNotMatch(await run.inPage("return document.querySelector('.status-row').textContent"), /Rules have changed/);
 
   // Restore that copy puts the close backup back over a later edit.
   await openView("Settings", "Settings and backup");
@@ -406,6 +407,10 @@ test("a planner's month from the first start to a second start in the same home"
   await run.inPage("press('Restore that copy')");
   await until("the restore's message", "return [...document.querySelectorAll('#backups p.help')].some((p) => p.textContent === 'Restored the on-close backup.')");
   assert.equal(await run.inPage("return field('Subtitle').value"), "North ward");
-  assert.deepEqual((await stored()).data, lastSeen.data);
+  const restored = await stored();
+  assert.deepEqual(restored.data, lastSeen.data);
+  assert.deepEqual(restored.months, lastSeen.months);
+  await openView("Month", monthName);
+  assert.deepEqual(await run.inPage("return gridLines()"), grid);
   await run.shot("18-restored");
 });
