@@ -276,7 +276,9 @@ test("a planner's month from the first start to a second start in the same home"
   for (const [n, lines] of Object.entries(built)) {
     const weekday = new Date(`${day(n)}T12:00`).getDay();
     assert.equal(lines.includes("Staff meeting"), weekday === 2 || weekday === 4, `day ${n}: ${lines}`);
+    if (weekday === 0) assert.ok(!lines.includes("4 B"), `Dana is always off on Sunday ${n}: ${lines}`);
   }
+  assert.ok(Object.values(built).some((lines) => lines.includes("4 B")), "Dana works B on her rotation days");
   assert.ok(await inPage("return document.querySelectorAll('.panel .gap-row').length >= 1"), "the open slot is listed");
   await inPage("press('Build month', '.topbar')");
   await until("the build message", "return document.querySelector('.status-row').textContent.includes('Month built and saved.')");
