@@ -1,5 +1,5 @@
 // Optional weekday rules: a person who always works, or is always off, on one weekday.
-import { weekdayNames } from "../engine";
+import { WeekdayField } from "../views/WeekdayField";
 import type { WeekdayRuleKind } from "../engine/types";
 import { nonBlankCodes, personKey, personTitle, type WizardRule } from "./answers";
 import { removeAt, replaceAt } from "./lists";
@@ -43,16 +43,7 @@ export function WeekdayRuleRows({ answers, change }: StepProps) {
               <option value="always_off">Always off</option>
             </select>
           </label>
-          <label className="field">
-            Weekday
-            <select value={rule.weekday} onChange={(e) => edit(i, { weekday: Number(e.target.value) })}>
-              {weekdayNames.map((name, day) => (
-                <option key={day} value={day}>
-                  {name}
-                </option>
-              ))}
-            </select>
-          </label>
+          <WeekdayField value={rule.weekday} onChange={(weekday) => edit(i, { weekday })} />
           {rule.kind === "always_works" && (
             <ShiftCodeField codes={codes} value={rule.shift} onChange={(shift) => edit(i, { shift })} />
           )}

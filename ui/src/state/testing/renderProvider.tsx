@@ -1,5 +1,6 @@
 // Renders the real provider over a fake storage and exposes the latest context value.
-import { render, type RenderResult } from "@testing-library/react";
+import { render, waitFor, type RenderResult } from "@testing-library/react";
+import { expect } from "vitest";
 import type { ReactNode } from "react";
 import { useSchedule } from "../context";
 import type { ScheduleContextValue } from "../context";
@@ -30,4 +31,14 @@ export function renderProvider(storage: StorageAdapter, children?: ReactNode): P
       return latest;
     },
   };
+}
+
+/** Renders `view` under the real provider only once the state is ready, as the frame mounts its views. */
+export async function renderReadyView(storage: StorageAdapter, view: ReactNode): Promise<ProviderHandle> {
+  function WhenReady() {
+    return useSchedule().ready ? view : null;
+  }
+  const handle = renderProvider(storage, <WhenReady />);
+  await waitFor(() => expect(handle.state().ready).toBe(true));
+  return handle;
 }

@@ -3,9 +3,8 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/re
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { emptyDataset } from "../../engine";
 import type { Dataset, ScheduleEvent } from "../../engine/types";
-import { useSchedule } from "../../state";
 import { FakeStorage } from "../../state/testing/fakeStorage";
-import { renderProvider } from "../../state/testing/renderProvider";
+import { renderReadyView } from "../../state/testing/renderProvider";
 import { EventsView } from "./EventsView";
 
 const event = (id: number, title: string, change: Partial<ScheduleEvent> = {}): ScheduleEvent => ({
@@ -19,15 +18,9 @@ function dataset(edit: (d: Dataset) => void = () => undefined): Dataset {
   return d;
 }
 
-function WhenReady() {
-  return useSchedule().ready ? <EventsView /> : null;
-}
-
 async function show(storage: FakeStorage) {
   window.history.replaceState(null, "", "/#/print/2026-03");
-  const handle = renderProvider(storage, <WhenReady />);
-  await waitFor(() => expect(handle.state().ready).toBe(true));
-  return handle;
+  return renderReadyView(storage, <EventsView />);
 }
 
 const field = (name: string) => screen.getByLabelText(name) as HTMLInputElement & HTMLSelectElement;

@@ -1,8 +1,9 @@
 // The Events screen: add one-time or repeating calendar events, list them and delete them.
 import { useState } from "react";
-import { shortWeekdayNames, weekdayNames } from "../../engine";
+import { shortWeekdayNames } from "../../engine";
 import type { Recurrence } from "../../engine/types";
 import { useSchedule } from "../../state";
+import { WeekdayField } from "../WeekdayField";
 import {
   canAddEvent,
   deleteEvent,
@@ -108,16 +109,7 @@ export function EventsView() {
               </label>
             )}
             {form.recurrence === "monthly_nth_weekday" && (
-              <label className="field">
-                Weekday
-                <select value={form.monthWeekday} onChange={(e) => set({ monthWeekday: Number(e.target.value) })}>
-                  {weekdayNames.map((name, value) => (
-                    <option key={value} value={value}>
-                      {name}
-                    </option>
-                  ))}
-                </select>
-              </label>
+              <WeekdayField value={form.monthWeekday} onChange={(monthWeekday) => set({ monthWeekday })} />
             )}
           </div>
           {form.recurrence === "weekly" && (

@@ -1,12 +1,10 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import type { ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../../engine";
 import type { Assignment, Dataset, Person, WeekdayRule } from "../../engine/types";
-import { useSchedule } from "../../state";
 import { FakeStorage } from "../../state/testing/fakeStorage";
-import { renderProvider } from "../../state/testing/renderProvider";
+import { renderReadyView } from "../../state/testing/renderProvider";
 import { PeopleView } from "./PeopleView";
 
 const person = (id: number, badge: string, name: string | null, extra: Partial<Person> = {}): Person => ({
@@ -57,18 +55,9 @@ function team(edit: (d: Dataset) => void = () => undefined): Dataset {
   return d;
 }
 
-function WhenReady({ children }: { children: ReactNode }) {
-  return useSchedule().ready ? <>{children}</> : null;
-}
-
 async function peopleScreen(data: Dataset) {
   const storage = new FakeStorage(data);
-  const handle = renderProvider(
-    storage,
-    <WhenReady>
-      <PeopleView />
-    </WhenReady>,
-  );
+  const handle = await renderReadyView(storage, <PeopleView />);
   await waitFor(() => expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("People"));
   /** The dataset of the latest save, once the queue has sent `count` saves. */
   const saved = async (count: number) => {

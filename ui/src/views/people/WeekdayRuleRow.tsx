@@ -1,5 +1,5 @@
 // One weekday rule of the person editor: weekday, kind, shift while it always works, dates and Remove.
-import { weekdayNames } from "../../engine";
+import { WeekdayField } from "../WeekdayField";
 import type { WeekdayRule, WeekdayRuleKind } from "../../engine/types";
 import { useSchedule } from "../../state";
 import { ShiftChoice } from "./ShiftChoice";
@@ -25,16 +25,7 @@ export function WeekdayRuleRow({ rule }: { rule: WeekdayRule }) {
 
   return (
     <div className="row assignment-row">
-      <label className="field">
-        Weekday
-        <select value={rule.weekday} onChange={(e) => write({ weekday: Number(e.target.value) })}>
-          {weekdayNames.map((name, day) => (
-            <option key={day} value={day}>
-              {name}
-            </option>
-          ))}
-        </select>
-      </label>
+      <WeekdayField value={rule.weekday} onChange={(weekday) => write({ weekday })} />
       <label className="field">
         Kind
         <select value={rule.kind} onChange={(e) => write({ kind: e.target.value as WeekdayRuleKind })}>

@@ -4,9 +4,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../../engine";
 import { assignment, shift } from "../../engine/testkit";
 import type { Dataset, Rotation } from "../../engine/types";
-import { useSchedule } from "../../state";
 import { FakeStorage } from "../../state/testing/fakeStorage";
-import { renderProvider } from "../../state/testing/renderProvider";
+import { renderReadyView } from "../../state/testing/renderProvider";
 import { ShiftsView } from "./ShiftsView";
 
 const weekdays: Rotation = { id: 1, name: "Weekdays", cycleLengthDays: 7, pattern: "0111110", anchorDate: "2026-01-04" };
@@ -20,14 +19,9 @@ function dataset(edit: (d: Dataset) => void = () => undefined): Dataset {
   return d;
 }
 
-/** The screen as the frame shows it: only once the state is ready. */
-function Screen() {
-  return useSchedule().ready ? <ShiftsView /> : null;
-}
-
 async function open(data: Dataset) {
   const storage = new FakeStorage(data);
-  const handle = renderProvider(storage, <Screen />);
+  const handle = await renderReadyView(storage, <ShiftsView />);
   await waitFor(() => expect(screen.getByRole("heading", { name: "Shifts and rotations" })).toBeTruthy());
   return { storage, ...handle };
 }

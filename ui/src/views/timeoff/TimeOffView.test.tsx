@@ -3,9 +3,8 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/re
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { emptyDataset } from "../../engine";
 import type { Dataset, TimeOff } from "../../engine/types";
-import { useSchedule } from "../../state";
 import { FakeStorage } from "../../state/testing/fakeStorage";
-import { renderProvider } from "../../state/testing/renderProvider";
+import { renderReadyView } from "../../state/testing/renderProvider";
 import { TimeOffView } from "./TimeOffView";
 
 function team(edit: (d: Dataset) => void = () => undefined): Dataset {
@@ -24,16 +23,9 @@ function team(edit: (d: Dataset) => void = () => undefined): Dataset {
   return d;
 }
 
-// The frame mounts a view only once the state is ready, so the screen's first choices come from the loaded dataset.
-function WhenReady() {
-  return useSchedule().ready ? <TimeOffView /> : null;
-}
-
 async function show(storage: FakeStorage) {
   window.history.replaceState(null, "", "/#/print/2026-03");
-  const handle = renderProvider(storage, <WhenReady />);
-  await waitFor(() => expect(handle.state().ready).toBe(true));
-  return handle;
+  return renderReadyView(storage, <TimeOffView />);
 }
 
 const field = (name: string) => screen.getByLabelText(name) as HTMLInputElement & HTMLSelectElement;
