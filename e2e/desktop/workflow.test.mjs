@@ -8,7 +8,6 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
-import { setTimeout as delay } from "node:timers/promises";
 import { closeWindow, invokeInPage, isRunning, pressEnter, programPath, programPid, programWindows } from "../lib/app.mjs";
 import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
 import { pdfInfo, pdfText } from "../lib/pdf.mjs";
