@@ -88,6 +88,21 @@ describe("browser preview", () => {
     });
   });
 
+  it("another screen opens at its top, whatever the scroll position of the one before", async () => {
+    await withPage({ text: mediumDocument, hash: "#/month", height: 600 }, async (page) => {
+      await page.waitForSelector(".month-grid");
+      await page.evaluate(() => window.scrollTo(0, 400));
+      assert.ok((await page.evaluate(() => document.documentElement.scrollTop)) > 0, "the month view scrolls");
+      for (const label of ["Review", "People"]) {
+        // Clicked in the page: a pointer click would first scroll the rail button into view.
+        await page.evaluate((l) => [...document.querySelectorAll(".rail .nav")].find((b) => b.textContent.startsWith(l)).click(), label);
+        await page.waitForFunction((h) => location.hash === h, `#/${label.toLowerCase()}`);
+        assert.equal(await page.evaluate(() => document.documentElement.scrollTop), 0, label);
+        await page.evaluate(() => window.scrollTo(0, 400));
+      }
+    });
+  });
+
   it("a save that local storage refuses shows the frame's sentence until a later save succeeds", async () => {
     // The fixture's open slots lie in 2026: the preview of March 2026 leads back to that month's view.
     await withPage({ text: mediumDocument, hash: "#/print/2026-03" }, async (page) => {

@@ -43,6 +43,11 @@ export function AppShell() {
     if (window.location.hash !== hash) window.history.replaceState(window.history.state, "", hash);
   }, [ready, view, month]);
 
+  // Another screen opens at its top rather than at the scroll position of the one before.
+  useEffect(() => {
+    document.documentElement.scrollTop = 0;
+  }, [view]);
+
   if (!ready) {
     return <CenterCard title="Opening the schedule…" help={`Looking in Documents\\${constants.dataDirName}\\.`} />;
   }

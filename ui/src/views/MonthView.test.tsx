@@ -92,7 +92,7 @@ describe("MonthView status row and building", () => {
     const ask = confirmSpy().mockReturnValueOnce(new Promise<boolean>((resolve) => (answer = resolve)) as unknown as boolean);
     fireEvent.click(screen.getByRole("button", { name: "Rebuild month" }));
     expect(ask).toHaveBeenCalledWith(
-      "Rebuild March 2026 from the current people, rotations, time off, and overrides? A backup is taken first. The saved month stays as it is until you do this.",
+      "Rebuild March 2026 from the current people, rotations, time off, and overrides? The saved month stays as it is until you do this.",
     );
     await act(async () => {});
     expect(storage.callsOf("saveMonth")).toHaveLength(0);

@@ -40,7 +40,8 @@ export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) 
   async function build() {
     const wasSaved = months[month] !== undefined;
     if (wasSaved) {
-      const question = `Rebuild ${monthTitle(month)} from the current people, rotations, time off, and overrides? A backup is taken first. The saved month stays as it is until you do this.`;
+      // The question promises no backup: none is taken before a rebuild.
+      const question = `Rebuild ${monthTitle(month)} from the current people, rotations, time off, and overrides? The saved month stays as it is until you do this.`;
       if (!(await Promise.resolve(window.confirm(question)))) return;
     }
     setBusy(true);
