@@ -6,8 +6,8 @@
 //   load baseline: the same rows read with prepared statements plus one copy of a text as
 //                  long as the reply.
 // Each iteration runs the command and then its baseline, timed apart; prints the ratio of the
-// command to its baseline, of the means and of the fastest iterations (goal for the large save:
-// at most 1.3).
+// command to its baseline, of the means and of the fastest iterations, and of the load to the
+// save baseline (goal for the large fixture: at most 1.3).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -236,6 +236,17 @@ int main(int argc, char** argv) {
                   t.command_best / t.baseline_best, t.command_best * 1e3, t.baseline_best * 1e3,
                   std::string(kind) == "save" && std::string(name) == "large" ? "  goal <= 1.3" : "");
     }
+  }
+  // The load reply against the save baseline as well (the bare cost of writing the same rows plus
+  // parsing the same text), since both commands are held to that one baseline.
+  for (const char* name : kFixtures) {
+    const auto load = pair_times.find(std::string("load/") + name);
+    const auto save = pair_times.find(std::string("save/") + name);
+    if (load == pair_times.end() || save == pair_times.end() || load->second.runs == 0 || save->second.runs == 0) continue;
+    const double load_mean = load->second.command_total / load->second.runs;
+    const double save_baseline_mean = save->second.baseline_total / save->second.runs;
+    std::printf("load/save-baseline %-6s mean %.3f (%.3f / %.3f ms)%s\n", name, load_mean / save_baseline_mean,
+                load_mean * 1e3, save_baseline_mean * 1e3, std::string(name) == "large" ? "  goal <= 1.3" : "");
   }
   benchmark::Shutdown();
   return 0;
