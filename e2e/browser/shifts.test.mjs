@@ -155,4 +155,27 @@ describe("shifts and rotations in the browser preview", () => {
       await browser.close();
     }
   });
+
+  it("keeps a long shift code inside its column instead of running into the name", async () => {
+    const browser = await launchBrowser({ width: 900, height: 640 });
+    const { page } = browser;
+    try {
+      const shifts = medium.shifts.map((shift, i) => (i === 0 ? { ...shift, code: "OVERNIGHT-ICU", label: "Overnight intensive care" } : shift));
+      const longCode = JSON.stringify({ data: { ...medium, shifts, settings: { ...medium.settings, wizardDone: true } }, months: {}, closeBackup: null, pendingRestore: null });
+      await seedStorage(page, server.url, STORAGE_KEY, longCode);
+      await page.goto(`${server.url}#/shifts`);
+      const row = page.locator(".shift-row", { hasText: "OVERNIGHT-ICU" });
+      await row.waitFor();
+      const fit = await row.evaluate((el) => {
+        const code = el.querySelector(".summary .code");
+        const name = el.querySelector(".summary .name").getBoundingClientRect();
+        return { overflow: code.scrollWidth - code.clientWidth, gap: name.left - code.getBoundingClientRect().right, text: code.textContent };
+      });
+      assert.equal(fit.text, "OVERNIGHT-ICU");
+      assert.ok(fit.overflow <= 0, `the code spills ${fit.overflow}px out of its column`);
+      assert.ok(fit.gap >= 0, `the code runs ${-fit.gap}px into the name`);
+    } finally {
+      await browser.close();
+    }
+  });
 });
