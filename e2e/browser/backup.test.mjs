@@ -5,11 +5,10 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+import { fixture, launchBrowser, previewDocument, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
-const STORAGE_KEY = "dovanta.v1";
-const medium = JSON.parse(readFileSync(join(repoRoot, "testdata/medium.json"), "utf8"));
-const mediumDocument = JSON.stringify({ data: medium, months: {}, closeBackup: null, pendingRestore: null });
+const medium = fixture("medium");
+const mediumDocument = previewDocument(medium);
 
 let server;
 let files;

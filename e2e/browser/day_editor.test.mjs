@@ -1,14 +1,11 @@
 // The day editor in the browser preview: open a day from the month grid, change who works a shift, see the
 // grid follow and the change survive a reload; open a flagged day from the review view.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+import { fixture, launchBrowser, previewDocument, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
-const STORAGE_KEY = "dovanta.v1";
-const medium = JSON.parse(readFileSync(join(repoRoot, "testdata/medium.json"), "utf8"));
-const mediumDocument = JSON.stringify({ data: medium, months: {}, closeBackup: null, pendingRestore: null });
+const medium = fixture("medium");
+const mediumDocument = previewDocument(medium);
 
 // On 10 March 2026 the fixture has taken shift D (id 1) off its rotation person with a "remove" override.
 const DATE = "2026-03-10";

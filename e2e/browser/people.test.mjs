@@ -2,17 +2,14 @@
 // keyboard, and the month view places them on the rotation's work days, before and after a reload; typing into
 // an assignment's phase and the screen's layout with a realistic team.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+import { fixture, launchBrowser, previewDocument, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
-const STORAGE_KEY = "dovanta.v1";
 const WEEKDAYS_PRESET = "Fixed weekdays (Mon\u2013Fri)";
 
 // The small team's settings with one shift, no people, and one rotation that never works, anchored on a Sunday.
 function seedDocument() {
-  const data = JSON.parse(readFileSync(join(repoRoot, "testdata/small.json"), "utf8"));
+  const data = fixture("small");
   data.people = [];
   data.assignments = [];
   data.weekdayRules = [];
@@ -20,7 +17,7 @@ function seedDocument() {
   data.overrides = [];
   data.shifts = [{ id: 1, code: "D", label: "Day", startTime: null, endTime: null, printOrder: 1, active: true }];
   data.rotations = [{ id: 1, name: "Never", cycleLengthDays: 1, pattern: "0", anchorDate: "2026-01-04" }];
-  return JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null });
+  return previewDocument(data);
 }
 
 let server;
@@ -124,8 +121,7 @@ describe("People screen in the browser preview", () => {
     const browser = await launchBrowser();
     const { page } = browser;
     try {
-      const data = JSON.parse(readFileSync(join(repoRoot, "testdata/medium.json"), "utf8"));
-      await seedStorage(page, server.url, STORAGE_KEY, JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null }));
+      await seedStorage(page, server.url, STORAGE_KEY, previewDocument(fixture("medium")));
       await page.goto(`${server.url}#/people`);
       const heading = page.getByRole("heading", { name: "People", level: 1 });
       await heading.waitFor();

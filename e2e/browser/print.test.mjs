@@ -8,16 +8,15 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { pdfInfo, pdfText } from "../lib/pdf.mjs";
-import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+import { fixture, launchBrowser, previewDocument, repoRoot, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
-const STORAGE_KEY = "dovanta.v1";
 const shotDir = process.env.DOVANTA_SCREENSHOTS ?? join(repoRoot, "build-e2e-browser");
-const medium = JSON.parse(readFileSync(join(repoRoot, "testdata/medium.json"), "utf8"));
+const medium = fixture("medium");
 
 function documentWith(edit = () => {}) {
   const data = structuredClone(medium);
   edit(data);
-  return JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null });
+  return previewDocument(data);
 }
 
 let server;

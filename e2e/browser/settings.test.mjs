@@ -3,15 +3,11 @@
 // check reads the version document through the browser's own fetch.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+import { fixture, launchBrowser, previewDocument, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
-const STORAGE_KEY = "dovanta.v1";
 const UPDATE_URL = "https://quenwick.example/downloads/dovanta/version.json";
-const small = readFileSync(join(repoRoot, "testdata/small.json"), "utf8");
-const smallDocument = `{"data":${small},"months":{},"closeBackup":null,"pendingRestore":null}`;
+const smallDocument = previewDocument(fixture("small"));
 
 let server;
 before(async () => {

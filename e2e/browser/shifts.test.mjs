@@ -1,14 +1,11 @@
 // The Shifts and rotations screen in the browser preview: edits reach the month view and survive a reload.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
-
-const STORAGE_KEY = "dovanta.v1";
+import { fixture, launchBrowser, previewDocument, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
 // Person 1 works shift D on a Monday-to-Friday rotation that starts on a Sunday.
-const small = JSON.parse(readFileSync(join(repoRoot, "testdata/small.json"), "utf8"));
+const small = fixture("small");
 const data = {
   ...small,
   people: [small.people[0]],
@@ -16,14 +13,9 @@ const data = {
   rotations: [{ id: 1, name: "Weekdays", cycleLengthDays: 7, pattern: "0111110", anchorDate: "2026-03-01" }],
   assignments: [{ ...small.assignments[0], shiftId: 1, rotationId: 1, crewLabel: null }],
 };
-const document = JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null });
-const medium = JSON.parse(readFileSync(join(repoRoot, "testdata/medium.json"), "utf8"));
-const mediumDocument = JSON.stringify({
-  data: { ...medium, settings: { ...medium.settings, wizardDone: true } },
-  months: {},
-  closeBackup: null,
-  pendingRestore: null,
-});
+const document = previewDocument(data);
+const medium = fixture("medium");
+const mediumDocument = previewDocument({ ...medium, settings: { ...medium.settings, wizardDone: true } });
 
 let server;
 before(async () => {
@@ -161,7 +153,7 @@ describe("shifts and rotations in the browser preview", () => {
     const { page } = browser;
     try {
       const shifts = medium.shifts.map((shift, i) => (i === 0 ? { ...shift, code: "OVERNIGHT-ICU", label: "Overnight intensive care" } : shift));
-      const longCode = JSON.stringify({ data: { ...medium, shifts, settings: { ...medium.settings, wizardDone: true } }, months: {}, closeBackup: null, pendingRestore: null });
+      const longCode = previewDocument({ ...medium, shifts, settings: { ...medium.settings, wizardDone: true } });
       await seedStorage(page, server.url, STORAGE_KEY, longCode);
       await page.goto(`${server.url}#/shifts`);
       const row = page.locator(".shift-row", { hasText: "OVERNIGHT-ICU" });

@@ -1,14 +1,13 @@
 // The browser preview's start, damaged-file screen, address hash and frame layout, in Chromium.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+import { fixture, launchBrowser, previewDocument, repoRoot, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
-const STORAGE_KEY = "dovanta.v1";
 const shotDir = process.env.DOVANTA_SCREENSHOTS ?? join(repoRoot, "build-e2e-browser");
-const medium = readFileSync(join(repoRoot, "testdata/medium.json"), "utf8");
-const mediumDocument = `{"data":${medium},"months":{},"closeBackup":null,"pendingRestore":null}`;
+const medium = fixture("medium");
+const mediumDocument = previewDocument(medium);
 
 let server;
 before(async () => {
@@ -138,7 +137,7 @@ describe("browser preview", () => {
       await sentence.waitFor({ state: "detached" });
       const fills = (overrides) => overrides.filter((o) => o.kind === "fill").length;
       const stored = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)).data.overrides, STORAGE_KEY);
-      assert.equal(fills(stored), fills(JSON.parse(medium).overrides) + 2);
+      assert.equal(fills(stored), fills(medium.overrides) + 2);
     });
   });
 

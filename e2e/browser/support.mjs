@@ -3,11 +3,10 @@ import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from "nod
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { extname, join, normalize } from "node:path";
+import { repoRoot } from "../lib/fixtures.mjs";
 
-const here = fileURLToPath(new URL(".", import.meta.url));
-export const repoRoot = resolve(here, "../..");
+export { fixture, repoRoot } from "../lib/fixtures.mjs";
 export const distDir = process.env.DOVANTA_UI_DIST ?? join(repoRoot, "ui/dist");
 const { chromium } = createRequire(join(repoRoot, "ui/package.json"))("playwright-core");
 
@@ -68,6 +67,14 @@ export async function launchBrowser({ width = 1280, height = 860 } = {}) {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/** The browser preview's local-storage key. */
+export const STORAGE_KEY = "dovanta.v1";
+
+/** The browser preview's stored document holding `data`, with no saved months and no backups. */
+export function previewDocument(data) {
+  return JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null });
 }
 
 /** Stores a text under a local-storage key of the page's origin before the page's own scripts run. */

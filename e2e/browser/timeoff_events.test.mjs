@@ -1,12 +1,9 @@
 // Time off and a repeating event entered on their screens show on the month view, and both survive a reload.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, repoRoot, seedStorage, startServer } from "./support.mjs";
+import { fixture, launchBrowser, previewDocument, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
-const STORAGE_KEY = "dovanta.v1";
-const settings = JSON.parse(readFileSync(join(repoRoot, "testdata/small.json"), "utf8")).settings;
+const settings = fixture("small").settings;
 
 // Ann (ID 07) works the one shift D every day; Bob (08) works nothing. One kind of time off, printed "Vacation".
 const dataset = {
@@ -61,7 +58,7 @@ describe("time off and events in the browser preview", () => {
     const browser = await launchBrowser();
     const { page } = browser;
     try {
-      await seedStorage(page, server.url, STORAGE_KEY, JSON.stringify({ data: dataset, months: {}, closeBackup: null, pendingRestore: null }));
+      await seedStorage(page, server.url, STORAGE_KEY, previewDocument(dataset));
       await page.goto(`${server.url}#/timeoff`);
       await page.locator(".topbar h1", { hasText: "Time off" }).waitFor();
 
@@ -157,7 +154,7 @@ describe("long texts in a narrow window", () => {
         timeOff: [{ id: 1, personId: 1, typeId: 1, startDate: "2026-03-02", endDate: "2026-03-04", note: unbroken }],
         events: [{ id: 1, title: unbroken, bold: true, startDate: "2026-03-03", endDate: null, recurrence: "none", interval: null, ruleDetail: null }],
       };
-      await seedStorage(page, server.url, STORAGE_KEY, JSON.stringify({ data, months: {}, closeBackup: null, pendingRestore: null }));
+      await seedStorage(page, server.url, STORAGE_KEY, previewDocument(data));
       await page.goto(`${server.url}#/timeoff`);
       await page.locator(".topbar h1", { hasText: "Time off" }).waitFor();
       for (const [view, button] of [["Time off", "Remove"], ["Events", "Delete"]]) {

@@ -1,9 +1,7 @@
 // The setup wizard of a first start in the browser preview, in Chromium.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, startServer } from "./support.mjs";
-
-const STORAGE_KEY = "dovanta.v1";
+import { launchBrowser, startServer, STORAGE_KEY } from "./support.mjs";
 
 let server;
 before(async () => {

@@ -2,15 +2,12 @@
 // a message box that the page waits for; Cancel leaves the saved month as it was, OK rebuilds it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
 import { setTimeout as delay } from "node:timers/promises";
 import { invokeInPage, programWindows, closeWindow, pressEnter, startWithDataset } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
+import { fixture } from "../lib/fixtures.mjs";
 
-const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
-const medium = JSON.parse(readFileSync(join(repo, "testdata/medium.json"), "utf8"));
+const medium = fixture("medium");
 
 let app;
 let pid;

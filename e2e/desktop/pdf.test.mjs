@@ -3,14 +3,13 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { join } from "node:path";
 import { startApp, invokeInPage } from "../lib/app.mjs";
 import { pdfInfo, pdfText } from "../lib/pdf.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
+import { fixture } from "../lib/fixtures.mjs";
 
-const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
-const medium = JSON.parse(readFileSync(join(repo, "testdata/medium.json"), "utf8"));
+const medium = fixture("medium");
 
 let app;
 

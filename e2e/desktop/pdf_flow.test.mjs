@@ -3,16 +3,15 @@
 // a closed chooser shows nothing, and a refused write shows the page's own sentence.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, rmSync, symlinkSync } from "node:fs";
-import { join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { existsSync, rmSync, symlinkSync } from "node:fs";
+import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { programWindows, closeWindow, pressEnter, startWithDataset } from "../lib/app.mjs";
 import { pdfInfo } from "../lib/pdf.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
+import { fixture } from "../lib/fixtures.mjs";
 
-const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
-const medium = JSON.parse(readFileSync(join(repo, "testdata/medium.json"), "utf8"));
+const medium = fixture("medium");
 
 let app;
 let pid;

@@ -3,16 +3,15 @@
 // from a loopback server admitted to the HTTP scope for this run.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, statSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { join, resolve } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { invokeInPage, startApp } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
+import { fixture } from "../lib/fixtures.mjs";
 
-const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
-const small = JSON.parse(readFileSync(join(repo, "testdata/small.json"), "utf8"));
+const small = fixture("small");
 const sql = (file, query) => execFileSync("sqlite3", [file, query], { encoding: "utf8" }).trim();
 
 // Page helpers: type into a labelled field as the planner does, press a button by its text.

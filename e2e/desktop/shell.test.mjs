@@ -1,14 +1,12 @@
 // The real program under Xvfb, driven through WebKitWebDriver: window, page, policy and bridge.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
 import { startApp, invokeInPage } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
-
-const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+import { fixture } from "../lib/fixtures.mjs";
 
 let app;
 
@@ -113,7 +111,7 @@ test("malformed messages posted past the bridge script still settle with a rejec
 });
 
 test("a large dataset and non-ASCII text round-trip through the bridge unchanged", async () => {
-  const large = JSON.parse(readFileSync(join(repo, "testdata/large.json"), "utf8"));
+  const large = fixture("large");
   large.people[0].name = "Zoë Ångström — “night” ✓ 𝄞";
   const saved = await invokeInPage(app.session, "save_dataset_cmd", { data: large, clearMonths: true, skipBackup: true });
   assert.deepEqual(saved, { ok: true, value: null });

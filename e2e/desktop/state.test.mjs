@@ -3,16 +3,15 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, realpathSync, writeFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { invokeInPage, programPath } from "../lib/app.mjs";
 import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
 import { startDriver, waitFor } from "../lib/webdriver.mjs";
+import { fixture } from "../lib/fixtures.mjs";
 
-const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
-const medium = JSON.parse(readFileSync(join(repo, "testdata/medium.json"), "utf8"));
-const large = JSON.parse(readFileSync(join(repo, "testdata/large.json"), "utf8"));
+const medium = fixture("medium");
+const large = fixture("large");
 const homes = [];
 after(async () => {
   for (const home of homes) await removeHome(home);

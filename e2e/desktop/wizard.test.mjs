@@ -2,16 +2,13 @@
 // month view then shows the team; a wizard opened again over a schedule with a saved month asks
 // through the shell's message box before it replaces anything.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
-import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 import { closeWindow, invokeInPage, pressEnter, programWindows, startApp, startWithDataset } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
+import { fixture } from "../lib/fixtures.mjs";
 
-const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
-const medium = JSON.parse(readFileSync(join(repo, "testdata/medium.json"), "utf8"));
+const medium = fixture("medium");
 
 let app;
 before(async () => {
