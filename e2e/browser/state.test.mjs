@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { PLACE_IN_PAGE } from "../lib/open_slots.mjs";
 import { fixture, launchBrowser, previewDocument, repoRoot, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
 const shotDir = process.env.DOVANTA_SCREENSHOTS ?? join(repoRoot, "build-e2e-browser");
@@ -108,18 +109,7 @@ describe("browser preview", () => {
       await page.locator(".preview-bar button", { hasText: "Back" }).click();
       await page.waitForSelector(".gap-row");
       const sentence = page.locator("main.main > p.error-text");
-      const place = () =>
-        page.evaluate(async () => {
-          const tick = () => new Promise((r) => setTimeout(r, 0));
-          const row = document.querySelector(".gap-row");
-          const select = row.querySelector("select");
-          select.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
-          while (select.options.length < 2) await tick();
-          select.value = select.options[1].value;
-          select.dispatchEvent(new Event("change", { bubbles: true }));
-          while (row.querySelector("button").disabled) await tick();
-          row.querySelector("button").click();
-        });
+      const place = () => page.evaluate(`(async () => { ${PLACE_IN_PAGE}; await placeInPage(null); })()`);
       await page.evaluate(() => {
         window.__realSetItem = Storage.prototype.setItem;
         Storage.prototype.setItem = () => {

@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { after, describe, it } from "node:test";
 import { invokeInPage, programPath } from "../lib/app.mjs";
 import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
+import { PLACE_IN_PAGE } from "../lib/open_slots.mjs";
 import { startDriver, waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 
@@ -110,27 +111,6 @@ async function seedDataset(session, data = medium) {
   await session.execute(`[...document.querySelectorAll(".preview-bar button")].find((b) => b.textContent === "Back").click()`);
   await waitForPhase(session, "layout");
 }
-
-/**
- * Page script: fills the open slot titled `title` (the first one when null) with the first person the
- * picker offers, and resolves once Place has been clicked. The picker draws its people once pressed.
- */
-const PLACE_IN_PAGE = `
-  async function placeInPage(title) {
-    const tick = () => new Promise((r) => setTimeout(r, 0));
-    const rows = [...document.querySelectorAll(".gap-row")];
-    const row = title === null ? rows[0] : rows.find((r) => r.querySelector("strong").textContent === title);
-    const select = row.querySelector("select");
-    select.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
-    while (select.options.length < 2) await tick();
-    select.value = select.options[1].value;
-    select.dispatchEvent(new Event("change", { bubbles: true }));
-    while (row.querySelector("button").disabled) await tick();
-    const placed = { title: row.querySelector("strong").textContent, personId: select.value };
-    row.querySelector("button").click();
-    await tick();
-    return placed;
-  }`;
 
 /** Fills the first open slot of the shown month with the first person offered: one queued save. */
 async function placeFirstOpenSlot(session) {
