@@ -10,7 +10,22 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver chromium poppler-utils fonts-liberation python3 libx11-6 sqlite3
 )
-command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
+
+# `--print-packages` lists the Debian packages above, one a line, for the build's package check.
+if [ "${1:-}" = "--print-packages" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
+# The page build (Vite) needs Node.js 20.19 or later; Debian 12's own nodejs is 18, so it is not
+# installed from here: say what is needed at once instead of failing later inside the build.
+node_needed="20.19"
+node_found="$(node --version 2>/dev/null | sed 's/^v//')" || node_found=""
+if [ -z "$node_found" ] || ! command -v npm >/dev/null 2>&1 ||
+  [ "$(printf '%s\n%s\n' "$node_needed" "$node_found" | sort -V | head -n 1)" != "$node_needed" ]; then
+  echo "Node.js $node_needed or later with npm is needed (found: ${node_found:-none}); install it from your distribution's backports or the Node.js project's Debian packages, then run this again." >&2
+  exit 1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
