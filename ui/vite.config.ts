@@ -14,6 +14,7 @@ export default defineConfig({
     environment: "node",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     passWithNoTests: true,
+    setupFiles: ["src/testSetup.ts"],
     // The fixture checks walk thousands of records; CI machines may have two cores.
     testTimeout: 30000,
   },

@@ -2,8 +2,7 @@
 // a message box that the page waits for; Cancel leaves the saved month as it was, OK rebuilds it.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { setTimeout as delay } from "node:timers/promises";
-import { invokeInPage, programWindows, closeWindow, pressEnter, startWithDataset } from "../lib/app.mjs";
+import { answerWindow, countQuestionAnswers, invokeInPage, otherWindow, programWindows, startWithDataset } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 
@@ -26,14 +25,7 @@ const accentButton = () => app.session.execute("return document.querySelector('.
 const clickAccent = () => app.session.execute("document.querySelector('.topbar button.accent').click()");
 const savedMonths = async () => (await invokeInPage(app.session, "load_state", {})).value.months;
 
-async function question() {
-  const [box] = await waitFor(() => {
-    const others = programWindows(pid).filter((w) => w.id !== mainId);
-    return others.length === 1 ? others : null;
-  }, { what: "the rebuild question" });
-  await delay(500);
-  return box;
-}
+const question = () => otherWindow(pid, mainId, { what: "the rebuild question" });
 
 test("Build month saves the month without a question; Rebuild asks, and Cancel changes nothing", async () => {
   assert.equal(await accentButton(), "Build month");
@@ -47,10 +39,10 @@ test("Build month saves the month without a question; Rebuild asks, and Cancel c
   const first = await savedMonths();
   assert.equal(Object.keys(first).length, 1);
 
+  const answered = await countQuestionAnswers(app.session);
   await clickAccent();
-  closeWindow((await question()).id);
-  await waitFor(() => programWindows(pid).length === 1, { what: "the question to close" });
-  await delay(500);
+  await answerWindow(pid, (await question()).id, { by: "close", what: "the question to close" });
+  await answered(1);
   assert.deepEqual(await savedMonths(), first);
   assert.doesNotMatch(await statusText(), /Month rebuilt and saved\./);
 });
@@ -58,12 +50,7 @@ test("Build month saves the month without a question; Rebuild asks, and Cancel c
 test("Rebuild with OK replaces the saved month and says so", async () => {
   const [before] = Object.values(await savedMonths());
   await clickAccent();
-  const box = await question();
-  await waitFor(() => {
-    if (!programWindows(pid).some((w) => w.id === box.id)) return true;
-    pressEnter(box.id);
-    return false;
-  }, { what: "the question to take OK", intervalMs: 1000 });
+  await answerWindow(pid, (await question()).id, { what: "the question to take OK" });
   await waitFor(async () => (await statusText()).includes("Month rebuilt and saved."), { what: "the rebuild message" });
   const [after] = Object.values(await savedMonths());
   assert.equal(after.month, before.month);

@@ -5,8 +5,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, rmSync, symlinkSync } from "node:fs";
 import { join } from "node:path";
-import { setTimeout as delay } from "node:timers/promises";
-import { programWindows, closeWindow, pressEnter, startWithDataset } from "../lib/app.mjs";
+import { answerWindow, otherWindow, startWithDataset } from "../lib/app.mjs";
 import { pdfInfo } from "../lib/pdf.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
@@ -31,23 +30,12 @@ const pageText = (selector) =>
 /** Clicks the month view's Save as PDF and waits for the chooser window. */
 async function openChooser() {
   await app.session.execute("Array.from(document.querySelectorAll('.topbar button')).find((b) => b.textContent === 'Save as PDF').click()");
-  const [chooser] = await waitFor(() => {
-    const others = programWindows(pid).filter((w) => w.id !== mainId);
-    return others.length === 1 ? others : null;
-  }, { what: "the save chooser", timeoutMs: 30000 });
+  const chooser = await otherWindow(pid, mainId, { what: "the save chooser" });
   assert.equal(chooser.title, "Save the calendar as a PDF");
-  await delay(500);
   return chooser;
 }
 
-/** Presses Return in the chooser until it has gone (a key sent before it takes keys is lost). */
-async function takeProposedFile(chooser) {
-  await waitFor(() => {
-    if (!programWindows(pid).some((w) => w.id === chooser.id)) return true;
-    pressEnter(chooser.id);
-    return false;
-  }, { what: "the chooser to take the file", intervalMs: 1000, timeoutMs: 30000 });
-}
+const takeProposedFile = (chooser) => answerWindow(pid, chooser.id, { what: "the chooser to take the file" });
 
 async function currentMonth() {
   return app.session.execute("const d = new Date(); return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}`;");
@@ -65,7 +53,7 @@ test("Return takes the proposed file in the data folder, and the notice names it
 });
 
 test("a closed chooser clears the notice and shows nothing", async () => {
-  closeWindow((await openChooser()).id);
+  await answerWindow(pid, (await openChooser()).id, { by: "close", what: "the chooser to close" });
   await waitFor(async () => (await pageText(".pdf-saved")) === null, { what: "the notice to go" });
   assert.equal(await pageText(".topbar .primary:last-child"), "Save as PDF");
 });

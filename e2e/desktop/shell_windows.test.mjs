@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
-import { startApp, invokeInPage, programPid, programWindows, closeWindow, isRunning, pressEnter } from "../lib/app.mjs";
+import { startApp, invokeInPage, programPid, programWindows, closeWindow, isRunning, otherWindow, answerWindow } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 
 let app;
@@ -34,13 +34,7 @@ function pageSettleInstalled() {
   });
 }
 
-async function messageBox(pid, mainId) {
-  const [box] = await waitFor(() => {
-    const boxes = programWindows(pid).filter((w) => w.id !== mainId);
-    return boxes.length === 1 ? boxes : null;
-  }, { what: "a message box" });
-  return box;
-}
+const messageBox = (pid, mainId) => otherWindow(pid, mainId, { what: "a message box" });
 
 /** What the page's pending question resolved to (window.__answer), once it is no longer "pending". */
 function pageAnswer() {
@@ -54,8 +48,7 @@ test("alert returns at once, confirm waits for the box and a closed box answers 
   const { pid, main } = await startWithPid();
   const alerted = await app.session.execute(`return [typeof alert("Saved."), Date.now()]`);
   assert.equal(alerted[0], "undefined");
-  closeWindow((await messageBox(pid, main.id)).id);
-  await waitFor(() => programWindows(pid).length === 1, { what: "the box to close" });
+  await answerWindow(pid, (await messageBox(pid, main.id)).id, { by: "close", what: "the box to close" });
 
   await app.session.execute(`
     window.__answer = "pending";
@@ -64,9 +57,10 @@ test("alert returns at once, confirm waits for the box and a closed box answers 
     promise.then((answer) => { window.__answer = answer; });`);
   assert.equal(await app.session.execute("return window.__isPromise"), true);
   const box = await messageBox(pid, main.id);
+  // Nothing can be awaited here: the box is open, and the question must not have answered by itself.
   await delay(300);
   assert.equal(await app.session.execute("return window.__answer"), "pending");
-  closeWindow(box.id);
+  await answerWindow(pid, box.id, { by: "close", what: "the box to close" });
   const answer = await pageAnswer();
   assert.deepEqual(answer, { value: false });
 });
@@ -76,12 +70,9 @@ test("confirm answers true when the box is answered with OK", async () => {
   await app.session.execute(`
     window.__answer = "pending";
     confirm("Finish the setup again?").then((answer) => { window.__answer = answer; });`);
-  const box = await messageBox(pid, main.id);
-  await delay(300);
-  pressEnter(box.id);
+  await answerWindow(pid, (await messageBox(pid, main.id)).id, { what: "the box to take OK" });
   const answer = await pageAnswer();
   assert.deepEqual(answer, { value: true });
-  await waitFor(() => programWindows(pid).length === 1, { what: "the box to close" });
 });
 
 test("the message command answers Ok when its box is closed", async () => {
@@ -89,7 +80,7 @@ test("the message command answers Ok when its box is closed", async () => {
   const pending = invokeInPage(app.session, "plugin:dialog|message", { message: "Hello", title: "Notice" });
   const box = await messageBox(pid, main.id);
   assert.equal(box.title, "Notice");
-  closeWindow(box.id);
+  await answerWindow(pid, box.id, { by: "close", what: "the box to close" });
   assert.deepEqual(await pending, { ok: true, value: "Ok" });
 });
 
@@ -101,13 +92,11 @@ test("the save chooser starts at the default path and answers the chosen file, o
   const accepted = invokeInPage(app.session, "plugin:dialog|save", args);
   const chooser = await messageBox(pid, main.id);
   assert.equal(chooser.title, "Save the calendar as a PDF");
-  await delay(500);
-  pressEnter(chooser.id);
+  await answerWindow(pid, chooser.id, { what: "the chooser to take the file" });
   assert.deepEqual(await accepted, { ok: true, value: join(folder, "March 2026.pdf") });
 
-  await waitFor(() => programWindows(pid).length === 1, { what: "the chooser to close" });
   const cancelled = invokeInPage(app.session, "plugin:dialog|save", args);
-  closeWindow((await messageBox(pid, main.id)).id);
+  await answerWindow(pid, (await messageBox(pid, main.id)).id, { by: "close", what: "the chooser to close" });
   assert.deepEqual(await cancelled, { ok: true, value: null });
 });
 
@@ -118,8 +107,7 @@ test("the folder chooser starts at the default folder and answers it when chosen
   const chosen = invokeInPage(app.session, "plugin:dialog|open", { directory: true, multiple: false, title: "Choose a backup folder", defaultPath: folder });
   const chooser = await messageBox(pid, main.id);
   assert.equal(chooser.title, "Choose a backup folder");
-  await delay(500);
-  pressEnter(chooser.id);
+  await answerWindow(pid, chooser.id, { what: "the chooser to take the folder" });
   assert.deepEqual(await chosen, { ok: true, value: folder });
 });
 

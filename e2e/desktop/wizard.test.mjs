@@ -2,9 +2,8 @@
 // month view then shows the team; a wizard opened again over a schedule with a saved month asks
 // through the shell's message box before it replaces anything.
 import assert from "node:assert/strict";
-import { setTimeout as delay } from "node:timers/promises";
 import { after, before, test } from "node:test";
-import { closeWindow, invokeInPage, pressEnter, programWindows, startApp, startWithDataset } from "../lib/app.mjs";
+import { answerWindow, countQuestionAnswers, invokeInPage, otherWindow, startApp, startWithDataset } from "../lib/app.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 
@@ -88,29 +87,17 @@ test("a wizard opened again asks before Finish replaces the schedule: Cancel kee
     for (let i = 0; i < 2; i++) await clickIn(session, ".wizard", "Next");
     await waitFor(() => session.execute("return !!document.querySelector('.sheet-wrap .print-sheet')"), { what: "the preview" });
 
-    const question = async () => {
-      const [box] = await waitFor(() => {
-        const others = programWindows(started.pid).filter((w) => w.id !== started.mainId);
-        return others.length === 1 ? others : null;
-      }, { what: "the replace question" });
-      await delay(500);
-      return box;
-    };
+    const question = () => otherWindow(started.pid, started.mainId, { what: "the replace question" });
+    const answered = await countQuestionAnswers(session);
 
     await clickIn(session, ".wizard", "Finish");
-    closeWindow((await question()).id);
-    await waitFor(() => programWindows(started.pid).length === 1, { what: "the question to close" });
-    await delay(500);
+    await answerWindow(started.pid, (await question()).id, { by: "close", what: "the question to close" });
+    await answered(1);
     assert.equal(await session.execute("return !!document.querySelector('.wizard')"), true, "the wizard stays open");
     assert.deepEqual(await state(), before);
 
     await clickIn(session, ".wizard", "Finish");
-    const box = await question();
-    await waitFor(() => {
-      if (!programWindows(started.pid).some((w) => w.id === box.id)) return true;
-      pressEnter(box.id);
-      return false;
-    }, { what: "the question to take OK", intervalMs: 1000 });
+    await answerWindow(started.pid, (await question()).id, { what: "the question to take OK" });
     await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 20000 });
     const after = await state();
     assert.deepEqual(after.months, {});

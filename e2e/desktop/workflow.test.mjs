@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
-import { closeWindow, invokeInPage, isRunning, pressEnter, programPath, programPid, programWindows } from "../lib/app.mjs";
+import { answerWindow, closeWindow, invokeInPage, isRunning, otherWindow, programPath, programPid, programWindows } from "../lib/app.mjs";
 import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
 import { pdfInfo, pdfText } from "../lib/pdf.mjs";
 import { startDriver, waitFor } from "../lib/webdriver.mjs";
@@ -114,23 +114,8 @@ async function startIn(home) {
   };
 }
 
-/** Waits for the one window besides the main one (a question or a chooser). */
-async function otherWindow(what) {
-  const [window] = await waitFor(() => {
-    const others = programWindows(run.pid).filter((w) => w.id !== run.mainId);
-    return others.length === 1 ? others : null;
-  }, { what, timeoutMs: 30000 });
-  return window;
-}
-
-/** Presses Return in a window until it has gone (a key sent before the window takes keys is lost). */
-async function answerWithReturn(window, what) {
-  await waitFor(() => {
-    if (!programWindows(run.pid).some((w) => w.id === window.id)) return true;
-    pressEnter(window.id);
-    return false;
-  }, { what, intervalMs: 1000, timeoutMs: 30000 });
-}
+const secondWindow = (what) => otherWindow(run.pid, run.mainId, { what });
+const answerWithReturn = (window, what) => answerWindow(run.pid, window.id, { what });
 
 const stored = async () => {
   const reply = await invokeInPage(run.session, "load_state", {});
@@ -283,7 +268,7 @@ test("a planner's month from the first start to a second start in the same home"
   await until("the build message", "return document.querySelector('.status-row').textContent.includes('Month built and saved.')");
   assert.equal(programWindows(run.pid).length, 1, "the first build asks nothing");
   await inPage("press('Rebuild month', '.topbar')");
-  await answerWithReturn(await otherWindow("the rebuild question"), "the question to take OK");
+  await answerWithReturn(await secondWindow("the rebuild question"), "the question to take OK");
   await until("the rebuild message", "return document.querySelector('.status-row').textContent.includes('Month rebuilt and saved.')");
   assert.deepEqual(Object.keys((await stored()).months), [month]);
   await run.shot("09-month-built");
@@ -349,7 +334,7 @@ test("a planner's month from the first start to a second start in the same home"
   assert.ok(sheetText.includes("North ward"), "the sheet carries the subtitle");
   assert.ok(sheetText.includes("Staff meeting"), "the sheet carries the event");
   await inPage("press('Save as PDF', '.preview-bar')");
-  const chooser = await otherWindow("the save chooser");
+  const chooser = await secondWindow("the save chooser");
   assert.equal(chooser.title, "Save the calendar as a PDF");
   await answerWithReturn(chooser, "the chooser to take the file");
   const notice = await until("the saved notice", "return document.querySelector('.pdf-saved')?.textContent", [], 40000);

@@ -106,6 +106,58 @@ export function pressEnter(id) {
   execFileSync("python3", [x11Helper, "enter", id]);
 }
 
+/** Waits for the one window of the program besides the main one (a question, a message box or a chooser). */
+export async function otherWindow(pid, mainId, { what = "a second window", timeoutMs = 30000 } = {}) {
+  const [window] = await waitFor(() => {
+    const others = programWindows(pid).filter((w) => w.id !== mainId);
+    return others.length === 1 ? others : null;
+  }, { what, timeoutMs });
+  return window;
+}
+
+/**
+ * Answers a window with Return (its default button) or its close button, again each second until
+ * it has gone: an event sent before the window takes input is lost, and a loaded machine may map a
+ * window well before it takes any.
+ */
+export async function answerWindow(pid, windowId, { by = "enter", what = "the window to go" } = {}) {
+  await waitFor(() => {
+    if (!programWindows(pid).some((w) => w.id === windowId)) return true;
+    execFileSync("python3", [x11Helper, by === "enter" ? "enter" : "close", windowId]);
+    return false;
+  }, { what, intervalMs: 1000, timeoutMs: 30000 });
+}
+
+/**
+ * Makes the page count the answers its questions (window.confirm) get, so a test can wait until the
+ * page has read an answer rather than for a fixed time. Returns a function that waits for the
+ * `n`th answer and then for every save the page queued after it.
+ */
+export async function countQuestionAnswers(session) {
+  await session.execute(`
+    if (!window.__answersCounted) {
+      const ask = window.confirm;
+      window.__answers = [];
+      window.confirm = (...args) => Promise.resolve(ask(...args)).then((answer) => {
+        window.__answers.push(answer);
+        return answer;
+      });
+      window.__answersCounted = true;
+    }`);
+  return async (n) => {
+    await waitFor(async () => (await session.execute("return window.__answers.length")) >= n, { what: `answer ${n} to reach the page` });
+    await pageSettled(session);
+  };
+}
+
+/** Resolves once every save the page has queued has settled. */
+export async function pageSettled(session) {
+  await session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const settle = window.__dovantaSettle;
+    (settle ? settle() : Promise.resolve()).then(() => setTimeout(() => done(true), 0));`);
+}
+
 /**
  * Starts the program, stores `dataset` through the real save command and reloads the page on the
  * month view. Returns {app, pid, mainId}.

@@ -1,5 +1,5 @@
 // Renders the real provider over a fake storage and exposes the latest context value.
-import { render, waitFor, type RenderResult } from "@testing-library/react";
+import { act, render, waitFor, type RenderResult } from "@testing-library/react";
 import { expect } from "vitest";
 import type { ReactNode } from "react";
 import { useSchedule } from "../context";
@@ -41,4 +41,12 @@ export async function renderReadyView(storage: StorageAdapter, view: ReactNode):
   const handle = renderProvider(storage, <WhenReady />);
   await waitFor(() => expect(handle.state().ready).toBe(true));
   return handle;
+}
+
+/** Waits until every save the screen queued has settled and React has applied what followed. */
+export async function savesSettled(): Promise<void> {
+  await act(async () => {
+    await (window as { __dovantaSettle?: () => Promise<void> }).__dovantaSettle?.();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  });
 }

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../../engine";
 import type { Assignment, Dataset, Person, WeekdayRule } from "../../engine/types";
 import { FakeStorage } from "../../state/testing/fakeStorage";
-import { renderReadyView } from "../../state/testing/renderProvider";
+import { renderReadyView, savesSettled } from "../../state/testing/renderProvider";
 import { PeopleView } from "./PeopleView";
 
 const person = (id: number, badge: string, name: string | null, extra: Partial<Person> = {}): Person => ({
@@ -159,7 +159,7 @@ describe("PeopleView roster and add form", () => {
   ])("adds nothing for $what and keeps the texts", async ({ by, id, name }) => {
     const { storage, state } = await peopleScreen(team((d) => (d.settings.showPeopleBy = by)));
     typeAndAdd(id, name);
-    await new Promise((r) => setTimeout(r, 20));
+    await savesSettled();
     expect(storage.callsOf("saveDataset")).toHaveLength(0);
     expect(state().data.people).toHaveLength(3);
     expect(within(addForm()).getAllByRole("textbox").map((box) => (box as HTMLInputElement).value)).toEqual([id, name]);
@@ -292,7 +292,7 @@ describe("refused saves", () => {
     storage.failNext("saveDataset", "refused");
     act();
     await saved(1);
-    await new Promise((r) => setTimeout(r, 20));
+    await savesSettled();
     expect(shown()).toBe(true);
     expect(document.querySelector(".error-text")).toBeNull();
   });
@@ -328,7 +328,7 @@ describe("AssignmentRow", () => {
     const { row, state } = await rowOfAnn((d) => (d.assignments = [assignment(1, 1, { phase: 4 })]));
     const before = field(label, row).value;
     fireEvent.change(field(label, row), { target: { value } });
-    await new Promise((r) => setTimeout(r, 20));
+    await savesSettled();
     expect(state().data.assignments[0]).toEqual(assignment(1, 1, { phase: 4 }));
     expect(field(label, row).value).toBe(before);
   });
