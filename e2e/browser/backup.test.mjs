@@ -131,6 +131,36 @@ describe("browser preview backups", () => {
     });
   });
 
+  it("refuses a backup whose dataset the page could not load, and the schedule stays and opens again", async () => {
+    const file = join(files, "settings-only.json");
+    writeFileSync(file, JSON.stringify({ kind: "rostavo-backup", data: { settings: { wizardDone: true } } }));
+    await withPage({ text: mediumDocument }, async (page) => {
+      await card(page).waitFor();
+      await restoreFromFile(page, card(page), file);
+      await card(page).getByText("That backup could not be read. The current schedule was left as it is.").waitFor();
+      assert.deepEqual((await storedState(page)).data, medium);
+
+      await page.reload();
+      await card(page).waitFor();
+      assert.deepEqual((await storedState(page)).data, medium);
+    });
+  });
+
+  it("opens a stored document it cannot load on the damaged-file screen, which restores the close backup it keeps", async () => {
+    const closeBackup = { name: "dovanta-backup.json", at: "2026-03-05T13:03:07.250Z", data: medium, months: {} };
+    const damaged = JSON.stringify({ data: { settings: {} }, months: {}, closeBackup, pendingRestore: null });
+    await withPage({ text: damaged, hash: "#/people" }, async (page) => {
+      await page.getByRole("heading", { name: "The schedule file did not check out" }).waitFor();
+      await page.getByText("The saved browser preview is unreadable.").waitFor();
+      await page.getByRole("button", { name: "Restore the copy saved when the app last closed (2026-03-05T13:03:07.250Z)" }).click();
+      await page.waitForSelector(".rail .nav.active");
+      assert.equal(await page.locator("table.roster tbody tr").count(), medium.people.length);
+      const state = await storedState(page);
+      assert.deepEqual(state.data, medium);
+      assert.deepEqual(state.closeBackup, closeBackup);
+    });
+  });
+
   it("a damaged preview is replaced by a chosen backup from its damaged-file screen", async () => {
     const file = join(files, "rescue.json");
     writeFileSync(file, JSON.stringify({ kind: "rostavo-backup", version: 1, data: medium }, null, 2));

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { offpcReminderDue } from "../backup/offpcReminder";
 import { emptyDataset } from "../engine";
-import type { Dataset, SavedMonth } from "../engine/types";
+import type { Dataset, SavedMonth, SavedMonths } from "../engine/types";
 import {
   BACKUP_FILE_TYPES,
   BrowserStorage,
@@ -230,11 +230,44 @@ describe("BrowserStorage restore", () => {
     ["a name no stored backup has", "missing.json", stored("picked.json", "picked")],
     ["a picked file whose data has no settings", "picked.json", { ...stored("picked.json", "x"), data: {} as Dataset }],
     ["a picked file whose settings are not an object", "picked.json", { ...stored("picked.json", "x"), data: { settings: 3 } as unknown as Dataset }],
+    ["a picked file with settings but no record lists", "picked.json", { ...stored("picked.json", "x"), data: { settings: { wizardDone: true } } as unknown as Dataset }],
+    ["a picked file whose saved months cannot be shown", "picked.json", { ...stored("picked.json", "x"), months: { "2026-03": {} } as unknown as SavedMonths }],
+    ["a close backup whose people are not a list", "dovanta-backup.json", null],
   ])("refuses %s and changes nothing", async (_case, name, pendingRestore) => {
-    store({ closeBackup: stored("dovanta-backup.json", "closed"), pendingRestore });
+    const closeBackup = stored("dovanta-backup.json", "closed");
+    if (pendingRestore === null) (closeBackup.data as unknown as Record<string, unknown>).people = { 1: "Ada" };
+    store({ closeBackup, pendingRestore });
     const before = localStorage.getItem(STORAGE_KEY);
     await expect(new BrowserStorage().restore(name)).rejects.toThrow(new Error(UNREADABLE_BACKUP));
     expect(localStorage.getItem(STORAGE_KEY)).toBe(before);
+  });
+
+  it("offers the close backup of a document it cannot load, and restoring it mends the document", async () => {
+    const closeBackup = stored("dovanta-backup.json", "closed", { "2026-01": savedMonth("2026-01") });
+    localStorage.setItem(STORAGE_KEY, JSON.stringify({ data: { settings: { wizardDone: true } }, months: {}, closeBackup }));
+    const storage = new BrowserStorage();
+    expect(await storage.init()).toEqual({
+      dataDir: "Browser preview",
+      corrupt: true,
+      closeBackup: { name: "dovanta-backup.json", path: "dovanta-backup.json", modifiedAt: closeBackup.at },
+      error: "The saved browser preview is unreadable.",
+    });
+
+    await storage.restore("dovanta-backup.json");
+
+    expect((await storage.init()).corrupt).toBe(false);
+    expect(await storage.load()).toEqual({ data: dataset("closed"), months: { "2026-01": savedMonth("2026-01") } });
+    expect(storedState().closeBackup).toEqual(closeBackup);
+  });
+
+  it("offers no close backup of a damaged document when that backup cannot be loaded either", async () => {
+    const closeBackup = { ...stored("dovanta-backup.json", "closed"), data: { settings: {} } };
+    const damaged = JSON.stringify({ data: { settings: {} }, closeBackup });
+    localStorage.setItem(STORAGE_KEY, damaged);
+    const storage = new BrowserStorage();
+    expect((await storage.init()).closeBackup).toBeNull();
+    await expect(storage.restore("dovanta-backup.json")).rejects.toThrow(new Error(UNREADABLE_BACKUP));
+    expect(localStorage.getItem(STORAGE_KEY)).toBe(damaged);
   });
 
   it("normalises the restored settings, and restores a close backup of an earlier version without months", async () => {

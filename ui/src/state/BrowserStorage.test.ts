@@ -125,8 +125,22 @@ describe("BrowserStorage", () => {
     expect(localStorage.getItem(STORAGE_KEY)).toBe("{not json");
   });
 
-  it.each([[{}], [{ data: {} }], [{ data: null }], [null], [{ data: { settings: 3 } }], [{ data: { settings: "x" } }]])(
-    "refuses a document without data or settings: %j", async (doc) => {
+  const withData = (changes: Record<string, unknown>) => ({ data: { ...emptyDataset(), ...changes } });
+  it.each([
+    ["no data", {}],
+    ["data without settings", { data: {} }],
+    ["null data", { data: null }],
+    ["null", null],
+    ["settings that are a number", { data: { settings: 3 } }],
+    ["settings that are a text", { data: { settings: "x" } }],
+    ["settings but no record lists", { data: { settings: {} } }],
+    ["a record list that is an object", withData({ people: {} })],
+    ["a record list holding null", withData({ shifts: [null] })],
+    ["a record list holding a list", withData({ rotations: [[]] })],
+    ["saved months that are a list", { ...withData({}), months: [] }],
+    ["a saved month without its built month", { ...withData({}), months: { "2026-03": { month: "2026-03" } } }],
+    ["a saved month without days", { ...withData({}), months: { "2026-03": { built: { flags: [], gaps: [] } } } }],
+  ])("counts a document with %s as damaged, since the page could not load it", async (_case, doc) => {
     localStorage.setItem(STORAGE_KEY, JSON.stringify(doc));
     const init = await new BrowserStorage().init();
     expect(init.corrupt).toBe(true);

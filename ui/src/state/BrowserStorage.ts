@@ -7,9 +7,11 @@ import {
   type BrowserState,
   backupInfoOf,
   emptyBrowserState,
-  hasSettings,
+  isLoadableDataset,
+  isLoadableMonths,
   normalizeSettings,
   readBrowserState,
+  readKeptBackups,
   writeBrowserState,
 } from "./browserState";
 import type { SaveDatasetOptions, StorageAdapter } from "./storageAdapter";
@@ -31,10 +33,11 @@ export class BrowserStorage implements StorageAdapter {
       const state = readBrowserState();
       return { dataDir: BROWSER_DATA_DIR, corrupt: false, closeBackup: backupInfoOf(state.closeBackup), error: null };
     } catch (e) {
+      // The damaged-file screen offers the close backup that the document still keeps, if any.
       return {
         dataDir: "Browser preview",
         corrupt: true,
-        closeBackup: null,
+        closeBackup: backupInfoOf(readKeptBackups().closeBackup),
         error: e instanceof Error ? e.message : "Could not open the saved schedule.",
       };
     }
@@ -87,13 +90,16 @@ export class BrowserStorage implements StorageAdapter {
     return { name, path: `${folder}/${name}`, modifiedAt: at };
   }
 
-  /** Restores the picked file of that name, else the close backup of that name; the close backup stays. */
+  /**
+   * Restores the picked file of that name, else the close backup of that name; the close backup stays.
+   * A backup whose dataset or saved months the page could not load is refused before anything is
+   * written, since it would leave a document that no later start can open.
+   */
   async restore(name: string): Promise<void> {
-    const state = readBrowserState();
+    const state = readStateForRestore();
     const backup =
       state.pendingRestore?.name === name ? state.pendingRestore : state.closeBackup?.name === name ? state.closeBackup : null;
-    // A dataset without settings would leave a document that no later start can read.
-    if (!backup || !hasSettings(backup.data)) throw new Error(UNREADABLE_BACKUP);
+    if (!backup || !isLoadableDataset(backup.data) || !isLoadableMonths(backup.months)) throw new Error(UNREADABLE_BACKUP);
     state.data = normalizeSettings(backup.data);
     state.months = backup.months ?? {};
     state.pendingRestore = null;
@@ -114,7 +120,7 @@ export class BrowserStorage implements StorageAdapter {
     if (!file) return null;
     try {
       const { data, months } = readJsonBackup(await file.text());
-      const state = readStateForRestore(data);
+      const state = readStateForPick(data, months);
       state.pendingRestore = { name: file.name, at: new Date().toISOString(), data, months };
       writeBrowserState(state);
       return file.name;
@@ -132,16 +138,25 @@ function messageOf(thrown: unknown): string {
 }
 
 /**
- * The stored document, or the empty state when it cannot be read: a damaged preview can then
- * still be replaced by a backup file, which is the only way out of its damaged-file screen.
- * A file whose data could not be restored leaves the damaged text in place instead of wiping it.
+ * The stored document, or, when it cannot be loaded, the empty state with the backups it still
+ * keeps: a damaged preview can then still be replaced by a backup, which is the only way out of
+ * its damaged-file screen.
  */
-function readStateForRestore(data: unknown): BrowserState {
+function readStateForRestore(): BrowserState {
   try {
     return readBrowserState();
   } catch {
-    if (!hasSettings(data)) throw new Error(UNREADABLE_BACKUP);
-    return emptyBrowserState();
+    return { ...emptyBrowserState(), ...readKeptBackups() };
+  }
+}
+
+/** The document to keep a picked file in; a file that could not be restored leaves a damaged document's text in place. */
+function readStateForPick(data: unknown, months: unknown): BrowserState {
+  try {
+    return readBrowserState();
+  } catch {
+    if (!isLoadableDataset(data) || !isLoadableMonths(months)) throw new Error(UNREADABLE_BACKUP);
+    return readStateForRestore();
   }
 }
 

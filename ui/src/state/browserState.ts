@@ -37,19 +37,61 @@ export function normalizeSettings(data: Dataset): Dataset {
   return data;
 }
 
-/** A value the preview can keep as its dataset: an object whose settings are an object. */
-export function hasSettings(data: unknown): data is Dataset {
-  if (data === null || typeof data !== "object" || Array.isArray(data)) return false;
-  const settings = (data as { settings?: unknown }).settings;
-  return settings !== null && typeof settings === "object" && !Array.isArray(settings);
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  value !== null && typeof value === "object" && !Array.isArray(value);
+
+/** The dataset's record lists: the page walks every one of them as soon as it has loaded. */
+const RECORD_LISTS = [
+  "people",
+  "shifts",
+  "rotations",
+  "assignments",
+  "weekdayRules",
+  "timeOffTypes",
+  "timeOff",
+  "events",
+  "eventExceptions",
+  "overrides",
+] as const;
+
+/** A dataset the page can load: settings that are an object, and every record list a list of objects. */
+export function isLoadableDataset(data: unknown): data is Dataset {
+  if (!isRecord(data) || !isRecord(data.settings)) return false;
+  return RECORD_LISTS.every((key) => {
+    const list = data[key];
+    return Array.isArray(list) && list.every(isRecord);
+  });
 }
 
+/** Saved months the page can show: none (missing or null), or an object of saved months that each hold a built month. */
+export function isLoadableMonths(months: unknown): boolean {
+  if (months == null) return true;
+  if (!isRecord(months)) return false;
+  return Object.values(months).every((saved) => {
+    const built = isRecord(saved) ? saved.built : null;
+    return isRecord(built) && Array.isArray(built.days) && Array.isArray(built.flags) && Array.isArray(built.gaps);
+  });
+}
+
+/** A kept backup that a restore can put in place, or null. */
+function loadableBackup(backup: unknown): StoredBackup | null {
+  if (!isRecord(backup) || typeof backup.name !== "string") return null;
+  return isLoadableDataset(backup.data) && isLoadableMonths(backup.months) ? (backup as unknown as StoredBackup) : null;
+}
+
+function storedText(storage: Storage): string | null {
+  return storage.getItem(STORAGE_KEY) || storage.getItem(LEGACY_STORAGE_KEY);
+}
+
+/**
+ * Reads the stored document. One whose dataset or saved months the page cannot load throws
+ * UNREADABLE_PREVIEW, so that the page opens on its damaged-file screen instead of failing later.
+ */
 export function readBrowserState(storage: Storage = window.localStorage): BrowserState {
-  let text = storage.getItem(STORAGE_KEY);
-  if (!text) text = storage.getItem(LEGACY_STORAGE_KEY);
+  const text = storedText(storage);
   if (!text) return emptyBrowserState();
   const doc = JSON.parse(text) as Partial<BrowserState> & { backups?: unknown };
-  if (doc == null || typeof doc !== "object" || !hasSettings(doc.data)) throw new Error(UNREADABLE_PREVIEW);
+  if (!isRecord(doc) || !isLoadableDataset(doc.data) || !isLoadableMonths(doc.months)) throw new Error(UNREADABLE_PREVIEW);
   normalizeSettings(doc.data);
   const earlierBackups = Array.isArray(doc.backups) ? (doc.backups as StoredBackup[]) : null;
   return {
@@ -58,6 +100,22 @@ export function readBrowserState(storage: Storage = window.localStorage): Browse
     closeBackup: doc.closeBackup ?? earlierBackups?.[0] ?? null,
     pendingRestore: doc.pendingRestore ?? null,
   };
+}
+
+/**
+ * The backups that the stored document keeps and that a restore could put in place, also when the
+ * document's own dataset cannot be loaded; none when its text is not a JSON object.
+ */
+export function readKeptBackups(storage: Storage = window.localStorage): Pick<BrowserState, "closeBackup" | "pendingRestore"> {
+  let doc: unknown;
+  try {
+    doc = JSON.parse(storedText(storage) || "null");
+  } catch {
+    doc = null;
+  }
+  if (!isRecord(doc)) return { closeBackup: null, pendingRestore: null };
+  const earlier = Array.isArray(doc.backups) ? doc.backups[0] : null;
+  return { closeBackup: loadableBackup(doc.closeBackup ?? earlier), pendingRestore: loadableBackup(doc.pendingRestore) };
 }
 
 /** Stores the whole state; a storage failure (such as a full quota) is thrown to the caller. */
