@@ -162,4 +162,96 @@ describe("People screen in the browser preview", () => {
       await browser.close();
     }
   });
+
+  it("keeps an emptied phase box empty while it has focus and reads what is typed next as typed, also on a new assignment", async () => {
+    const browser = await launchBrowser();
+    const { page } = browser;
+    try {
+      const data = fixture("medium");
+      data.assignments.find((a) => a.id === 1).phase = 7;
+      await seedStorage(page, server.url, STORAGE_KEY, previewDocument(data));
+      await page.goto(`${server.url}#/people`);
+      await page.locator("table.roster tr", { hasText: "Tess Young" }).click();
+      const personId = data.assignments.find((a) => a.id === 1).personId;
+      const phaseOf = (id) =>
+        page.waitForFunction(([key, wanted]) => JSON.parse(localStorage.getItem(key)).data.assignments.find((a) => a.id === wanted.id)?.phase === wanted.phase, [STORAGE_KEY, id]);
+      const rows = page.locator(".person-editor .assignment-row");
+
+      // Backspace empties the box and stores 0; "-3" then stores -3, and leaving the box keeps it.
+      const typeAfterBackspace = async (row, assignmentId) => {
+        const phase = row.getByLabel("Phase");
+        await phase.click();
+        await page.keyboard.press("End");
+        await page.keyboard.press("Backspace");
+        await phaseOf({ id: assignmentId, phase: 0 });
+        assert.equal(await phase.inputValue(), "");
+        await page.keyboard.type("-3");
+        await phaseOf({ id: assignmentId, phase: -3 });
+        assert.equal(await phase.inputValue(), "-3");
+        await row.getByLabel("Crew").click();
+        assert.equal(await phase.inputValue(), "-3");
+      };
+      await typeAfterBackspace(rows.first(), 1);
+
+      const before = await rows.count();
+      await page.getByRole("button", { name: "Add assignment" }).click();
+      await page.waitForFunction((n) => document.querySelectorAll(".person-editor .assignment-row").length === n, before + 1);
+      const added = await page.evaluate(
+        ([key, person]) => Math.max(...JSON.parse(localStorage.getItem(key)).data.assignments.filter((a) => a.personId === person).map((a) => a.id)),
+        [STORAGE_KEY, personId],
+      );
+      await typeAfterBackspace(rows.last(), added);
+
+      // An emptied box that is left shows the stored 0.
+      const phase = rows.last().getByLabel("Phase");
+      await phase.click();
+      await page.keyboard.press("Control+A");
+      await page.keyboard.press("Backspace");
+      await phaseOf({ id: added, phase: 0 });
+      await rows.last().getByLabel("Crew").click();
+      assert.equal(await phase.inputValue(), "0");
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  it("keeps an ID that another person has in the editor's box, unsaved and flagged, while later edits are saved", async () => {
+    const browser = await launchBrowser();
+    const { page } = browser;
+    try {
+      const data = fixture("medium");
+      await seedStorage(page, server.url, STORAGE_KEY, previewDocument(data));
+      await page.goto(`${server.url}#/people`);
+      await page.locator("table.roster tr", { hasText: "Tess Young" }).click();
+      const tess = data.people.find((p) => p.name === "Tess Young");
+      const other = data.people.find((p) => p.id !== tess.id && !p.badge.startsWith("~"));
+      const stored = () => page.evaluate((key) => JSON.parse(localStorage.getItem(key)).data.people, STORAGE_KEY);
+      const editor = page.locator(".person-editor");
+      const id = editor.getByLabel("ID", { exact: true });
+
+      await id.fill(other.badge);
+      await editor.getByText("Another person has this ID.").waitFor();
+      assert.equal(await id.inputValue(), other.badge);
+
+      await editor.getByLabel("Name").fill("Tess Young-Ames");
+      await page.waitForFunction(([key, pid]) => JSON.parse(localStorage.getItem(key)).data.people.find((p) => p.id === pid).name === "Tess Young-Ames", [STORAGE_KEY, tess.id]);
+      const people = await stored();
+      assert.equal(people.find((p) => p.id === tess.id).badge, tess.badge);
+      assert.equal(new Set(people.map((p) => p.badge)).size, people.length);
+
+      // Once left, the box shows the stored ID again; a text that differs from every other ID is stored.
+      assert.equal(await id.inputValue(), tess.badge);
+      assert.equal(await editor.getByText("Another person has this ID.").count(), 0);
+      await id.fill(other.badge);
+      await editor.getByText("Another person has this ID.").waitFor();
+      await page.keyboard.press("End");
+      await page.keyboard.type("7");
+      await page.waitForFunction(([key, pid, badge]) => JSON.parse(localStorage.getItem(key)).data.people.find((p) => p.id === pid).badge === badge, [STORAGE_KEY, tess.id, `${other.badge}7`]);
+      assert.equal(await editor.getByText("Another person has this ID.").count(), 0);
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
 });

@@ -179,14 +179,29 @@ describe("PersonEditor fields and actions", () => {
     expect(editorHeading()).toBe("Ann");
   });
 
-  it("flags an ID that another person has, and writes it all the same", async () => {
-    const { saved } = await peopleScreen(team());
-    fireEvent.change(field("ID", editor()), { target: { value: "2" } });
-    expect((await saved(1)).people[0].badge).toBe("2");
+  it("keeps an ID that another person has in its box only, flagged, until the text is unique", async () => {
+    const { saved, state } = await peopleScreen(team());
+    const id = field("ID", editor());
+    fireEvent.focus(id);
+    fireEvent.change(id, { target: { value: "2 " } });
+    expect(id.value).toBe("2 ");
     expect(within(editor()).getByText("Another person has this ID.")).toBeTruthy();
-    fireEvent.change(field("ID", editor()), { target: { value: "21" } });
-    await saved(2);
+    expect(state().data.people[0].badge).toBe("10");
+
+    // Later edits are saved with the stored ID, so the store never sees two people with one ID.
+    fireEvent.change(field("Name", editor()), { target: { value: "Ann B" } });
+    expect((await saved(1)).people.map((p) => p.badge)).toEqual(["10", "2", "~3"]);
+    expect(id.value).toBe("2 ");
+
+    fireEvent.change(id, { target: { value: "21" } });
+    expect((await saved(2)).people[0]).toMatchObject({ badge: "21", name: "Ann B" });
     expect(within(editor()).queryByText("Another person has this ID.")).toBeNull();
+
+    fireEvent.change(id, { target: { value: "2" } });
+    fireEvent.blur(id);
+    expect(id.value).toBe("21");
+    expect(within(editor()).queryByText("Another person has this ID.")).toBeNull();
+    expect(state().data.people[0].badge).toBe("21");
   });
 
   it("writes name, employment and notes as typed, and null for an empty box", async () => {
@@ -306,7 +321,7 @@ describe("AssignmentRow", () => {
   }
 
   it.each([
-    { label: "Phase", value: "", written: { phase: 0 }, shown: "0" },
+    { label: "Phase", value: "", written: { phase: 0 }, shown: "" },
     { label: "Phase", value: "-3", written: { phase: -3 }, shown: "-3" },
     { label: "Crew", value: " B ", written: { crewLabel: " B " }, shown: " B " },
     { label: "Crew", value: "", written: { crewLabel: null }, shown: "" },

@@ -1,4 +1,5 @@
 // The chosen person's fields, actions, assignments and weekday rules; every change is written at once.
+import { useState } from "react";
 import type { Employment, Person } from "../../engine/types";
 import { useSchedule } from "../../state";
 import { badgeShown, badgeStored, personLabel } from "../helpers";
@@ -15,6 +16,9 @@ interface PersonEditorProps {
 
 export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorProps) {
   const { data, update, today } = useSchedule();
+  // An ID that another person has would make the store refuse every later save of the dataset, so it
+  // stays in the box, unsaved, until the text differs; the box shows the stored ID again when left.
+  const [idText, setIdText] = useState<{ personId: number; text: string } | null>(null);
   const person = data.people.find((p) => p.id === personId);
   if (!person) return null;
 
@@ -49,7 +53,9 @@ export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorPr
   const showPeopleBy = data.settings.showPeopleBy;
   const assignments = data.assignments.filter((a) => a.personId === personId);
   const rules = data.weekdayRules.filter((r) => r.personId === personId);
-  const duplicateBadge = badgeTakenByOther(data.people, personId, person.badge);
+  const typedId = idText?.personId === personId ? idText.text : null;
+  const typedIdTaken = typedId !== null && badgeTakenByOther(data.people, personId, badgeStored(personId, typedId));
+  const duplicateBadge = typedIdTaken || badgeTakenByOther(data.people, personId, person.badge);
 
   return (
     <div className="stack person-editor">
@@ -59,9 +65,14 @@ export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorPr
           ID
           <input
             type="text"
-            value={badgeShown(person.badge)}
+            value={typedIdTaken ? typedId : badgeShown(person.badge)}
             aria-invalid={duplicateBadge}
-            onChange={(e) => write({ badge: badgeStored(personId, e.target.value) })}
+            onChange={(e) => {
+              const badge = badgeStored(personId, e.target.value);
+              setIdText({ personId, text: e.target.value });
+              if (!badgeTakenByOther(data.people, personId, badge)) write({ badge });
+            }}
+            onBlur={() => setIdText(null)}
           />
         </label>
         <label className="field grow">
