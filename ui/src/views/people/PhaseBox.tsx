@@ -1,29 +1,32 @@
 // The assignment row's "Phase" number box. Every whole number typed is written at once and an empty box writes 0.
-// While the box holds text that is not yet a number (a lone "-" on the way to "-3"), the browser reports it as
-// empty with bad input; that text is kept on screen and nothing is written, since forcing the stored phase back
-// into the box would make negative phases impossible to type. Leaving the box shows the stored phase again.
+// While the box has focus it keeps what is being typed: an emptied box stays empty (so that "-3" can be typed
+// into it, not "0-3"), and text that is not yet a number (a lone "-", which the browser reports as empty with
+// bad input) is kept on screen with nothing written. Leaving the box shows the stored phase again.
 import { useState } from "react";
 import { phaseFromBox } from "./assignmentRules";
 
 export function PhaseBox({ phase, onPhase }: { phase: number; onPhase(phase: number): void }) {
-  const [partial, setPartial] = useState(false);
+  const [typed, setTyped] = useState<string | null>(null);
+  // The typed text while it still stands for the stored phase; the stored phase once it changed elsewhere.
+  // An empty text is shown as it is: the stored 0, or a partial entry that the browser keeps in the box.
+  const shown = typed !== null && (typed === "" || phaseFromBox(typed) === phase) ? typed : String(phase);
   return (
     <label className="field">
       Phase
       <input
         type="number"
         step={1}
-        value={partial ? "" : phase}
+        value={shown}
         onChange={(e) => {
           if (e.target.validity.badInput) {
-            setPartial(true);
+            setTyped("");
             return;
           }
-          setPartial(false);
-          const typed = phaseFromBox(e.target.value);
-          if (typed !== null) onPhase(typed);
+          setTyped(e.target.value);
+          const value = phaseFromBox(e.target.value);
+          if (value !== null) onPhase(value);
         }}
-        onBlur={() => setPartial(false)}
+        onBlur={() => setTyped(null)}
       />
     </label>
   );
