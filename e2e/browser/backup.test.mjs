@@ -93,6 +93,29 @@ describe("browser preview backups", () => {
     });
   });
 
+  it("says only that the copy failed when the browser's storage is full", async () => {
+    const data = { ...medium, settings: { ...medium.settings, backupFolder: "/media/usb" } };
+    await withPage({ text: previewDocument(data) }, async (page) => {
+      await card(page).waitFor();
+      // Fill this origin's local storage to the last character, so that the copy's settings no longer fit.
+      await page.evaluate(() => {
+        let filler = "";
+        for (let chunk = 1 << 22; chunk >= 1; ) {
+          try {
+            localStorage.setItem("filler", filler + "x".repeat(chunk));
+            filler += "x".repeat(chunk);
+          } catch {
+            chunk >>= 1;
+          }
+        }
+      });
+      await card(page).getByRole("button", { name: "Back up now" }).click();
+      await card(page).getByText("Could not copy the backup.", { exact: true }).waitFor();
+      assert.equal(await card(page).getByText(/setItem|quota/i).count(), 0);
+      assert.equal((await storedState(page)).data.settings.lastOffpcBackupAt, medium.settings.lastOffpcBackupAt);
+    });
+  });
+
   it("refuses a JSON file of another kind with the browser's alert and keeps the schedule", async () => {
     const other = join(files, "people.json");
     writeFileSync(other, JSON.stringify({ kind: "something-else", data: medium }));

@@ -162,7 +162,7 @@ describe("BackupsCard actions", () => {
 
   it.each([
     ["a refusal of the host", "Could not use that folder: Permission denied (os error 13)", "Could not copy the backup."],
-    ["an error of the page", new Error("The quota has been exceeded."), "The quota has been exceeded."],
+    ["an error of the page", new Error("Failed to execute 'setItem' on 'Storage': the quota has been exceeded."), "Could not copy the backup."],
   ])("Back up now after %s says so and still reads the backups again", async (_name, failure, text) => {
     const storage = storageWith((s) => (s.backupFolder = "/media/usb"));
     await card(storage);

@@ -50,11 +50,12 @@ export function BackupsCard() {
       setMessage("Choose a folder first.");
       return;
     }
+    // Any failure reads the same; the browser's own storage texts would mean nothing to a planner.
     try {
       const path = await backupNow();
       setMessage(path ? `Copied to ${path}` : COPY_FAILED);
-    } catch (failure) {
-      setMessage(failure instanceof Error ? failure.message : COPY_FAILED);
+    } catch {
+      setMessage(COPY_FAILED);
     }
     await refreshBackups().catch(() => undefined);
   }
