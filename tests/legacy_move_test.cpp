@@ -65,7 +65,7 @@ TEST_F(LegacyMove, ATreeIsCopiedVerifiedAndMarkedAndTheNextStartOpensTheCopy) {
   EXPECT_EQ(read_file(data / "notes.txt"), "keep me");
   EXPECT_EQ(read_file(data / "backups" / "old" / "rostavo-2020.sqlite"), "old bytes");
   EXPECT_EQ(read_file(legacy / "MOVED-TO-Dovanta.txt"),
-            "Your Dovanta files are now in Documents\\Dovanta\\.\nThis folder was not deleted.\n");
+            "Your Dovanta files are now in Documents/Dovanta/.\nThis folder was not deleted.\n");
   EXPECT_TRUE(fs::exists(legacy / "rostavo.sqlite")) << "the legacy folder is never deleted";
   EXPECT_EQ(nlohmann::json::parse(ok_value(store, "init_app"))["corrupt"], false);
   const std::string people = people_of(store);

@@ -116,12 +116,12 @@ describe("month view and print sheet", () => {
       });
       assert.equal(
         await page.locator(".preview-frame > p.help").textContent(),
-        `One legal page. Print sends it to the printer. Save as PDF writes Schedule-${month}.pdf into Documents\\Dovanta.`,
+        `One legal page. Print sends it to the printer. Save as PDF writes Schedule-${month}.pdf into Documents/Dovanta.`,
       );
       await page.getByRole("button", { name: "Save as PDF" }).click();
       assert.equal(
         await page.locator(".pdf-saved").textContent(),
-        "Save as PDF writes the file from the installed Windows app.",
+        "Save as PDF writes the file from the installed desktop app.",
       );
     });
   });

@@ -14,7 +14,7 @@ inline constexpr std::string_view kLegacyFolderName = "Quenwick Rostavo";
 inline constexpr std::string_view kDatabaseFileName = "rostavo.sqlite";
 inline constexpr std::string_view kMarkerFileName = "MOVED-TO-Dovanta.txt";
 inline constexpr std::string_view kMarkerText =
-    "Your Dovanta files are now in Documents\\Dovanta\\.\nThis folder was not deleted.\n";
+    "Your Dovanta files are now in Documents/Dovanta/.\nThis folder was not deleted.\n";
 inline constexpr std::string_view kCopyNotVerified =
     "The copied schedule could not be verified. The original folder was left in place.";
 

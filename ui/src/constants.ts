@@ -9,3 +9,6 @@ export const constants = {
   dataDirName: "Dovanta",
   updateVersionUrl: `https://${MAKER_SERVER}/downloads/dovanta/version.json`,
 } as const;
+
+/** The data folder as the screens name it, with this platform's separator: "Documents/Dovanta/". */
+export const dataFolderText = `Documents/${constants.dataDirName}/`;

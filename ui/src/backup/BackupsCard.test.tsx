@@ -52,7 +52,7 @@ describe("BackupsCard texts", () => {
     await card(storageWith());
     expect(screen.getByRole("heading").textContent).toBe("Backups");
     expect(helpTexts()).toEqual([
-      "Dovanta keeps one schedule file in Documents\\Dovanta\\, never in the install folder. When the app closes it overwrites a single backup, backup\\dovanta-backup.sqlite. Files on this PC: /home/planner/Documents/Dovanta.",
+      "Dovanta keeps one schedule file in Documents/Dovanta/, never in the install folder. When the app closes it overwrites a single backup, backup/dovanta-backup.sqlite. Files on this PC: /home/planner/Documents/Dovanta.",
       "Saved when the app last closed: not yet",
       "Last off-PC backup: never",
     ]);
@@ -66,7 +66,7 @@ describe("BackupsCard texts", () => {
     storage.mode = "browser";
     await card(storage);
     expect(helpTexts()[0]).toBe(
-      "Dovanta keeps one schedule file in Documents\\Dovanta\\, never in the install folder. When the app closes it overwrites a single backup, backup\\dovanta-backup.sqlite. This browser preview stores that data in local storage and downloads a JSON file for a copy outside this PC. The installed app writes real SQLite files.",
+      "Dovanta keeps one schedule file in Documents/Dovanta/, never in the install folder. When the app closes it overwrites a single backup, backup/dovanta-backup.sqlite. This browser preview stores that data in local storage and downloads a JSON file for a copy outside this PC. The installed app writes real SQLite files.",
     );
   });
 

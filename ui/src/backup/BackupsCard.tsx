@@ -1,6 +1,6 @@
 // The settings screen's Backups card: the close backup, the folder for copies outside this PC and the restores.
 import { useState } from "react";
-import { constants } from "../constants";
+import { constants, dataFolderText } from "../constants";
 import { useSchedule } from "../state";
 import { failureText } from "./failureText";
 import "./backup.css";
@@ -24,8 +24,8 @@ export function reminderDaysFrom(text: string): number {
 
 function locationHelp(mode: "desktop" | "browser", dataDir: string): string {
   const where =
-    `${constants.appName} keeps one schedule file in Documents\\${constants.dataDirName}\\, never in the install folder. ` +
-    "When the app closes it overwrites a single backup, backup\\dovanta-backup.sqlite.";
+    `${constants.appName} keeps one schedule file in ${dataFolderText}, never in the install folder. ` +
+    "When the app closes it overwrites a single backup, backup/dovanta-backup.sqlite.";
   return mode === "browser"
     ? `${where} This browser preview stores that data in local storage and downloads a JSON file for a copy outside this PC. The installed app writes real SQLite files.`
     : `${where} Files on this PC: ${dataDir}.`;

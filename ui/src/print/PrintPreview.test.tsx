@@ -38,7 +38,7 @@ describe("PrintPreview", () => {
     ]);
     expect(frame.querySelector("style")!.textContent).toBe(`@page { size: ${paper} portrait; margin: 0.2in; }`);
     expect(frame.querySelector("p.help")!.textContent).toBe(
-      `One ${paper} page. Print sends it to the printer. Save as PDF writes Schedule-2026-03.pdf into Documents\\Dovanta.`,
+      `One ${paper} page. Print sends it to the printer. Save as PDF writes Schedule-2026-03.pdf into Documents/Dovanta.`,
     );
     const help = frame.querySelector("p.help") as HTMLElement;
     expect([help.style.maxWidth, help.style.margin]).toEqual(["8.5in", "0px auto 8px"]);
@@ -53,7 +53,7 @@ describe("PrintPreview", () => {
     expect(print).toHaveBeenCalledOnce();
     fireEvent.click(screen.getByRole("button", { name: "Save as PDF" }));
     await waitFor(() =>
-      expect(container.querySelector(".pdf-saved")!.textContent).toBe("Save as PDF writes the file from the installed Windows app."),
+      expect(container.querySelector(".pdf-saved")!.textContent).toBe("Save as PDF writes the file from the installed desktop app."),
     );
     fireEvent.click(screen.getByRole("button", { name: "Back" }));
     expect(state().view).toBe("month");

@@ -38,7 +38,7 @@ export function PrintPreview({ pdf }: { pdf: SavePdf }) {
         <SavePdfButton pdf={pdf} />
       </div>
       <p className="help no-print" style={{ maxWidth: "8.5in", margin: "0 auto 8px" }}>
-        {`One ${paper} page. Print sends it to the printer. Save as PDF writes ${fileName} into Documents\\${constants.dataDirName}.`}
+        {`One ${paper} page. Print sends it to the printer. Save as PDF writes ${fileName} into Documents/${constants.dataDirName}.`}
       </p>
       <SavedPdfNotice saved={pdf.saved} error={pdf.error} onOpen={(folder) => void pdf.openSaved(folder)} />
       <div className="sheet-wrap">

@@ -14,7 +14,7 @@ export interface SavePdf extends PdfSaveState {
   openSaved: (folder: boolean) => Promise<void>;
 }
 
-export const BROWSER_PDF_MESSAGE = "Save as PDF writes the file from the installed Windows app.";
+export const BROWSER_PDF_MESSAGE = "Save as PDF writes the file from the installed desktop app.";
 const SAVE_FAILED = "Could not save the PDF.";
 const OPEN_FAILED = "Could not open that file.";
 

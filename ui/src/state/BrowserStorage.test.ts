@@ -28,7 +28,7 @@ describe("BrowserStorage", () => {
     expect(await storage.load()).toEqual({ data: emptyDataset(), months: {} });
     expect(localStorage.length).toBe(0);
     expect(BROWSER_DATA_DIR).toBe(
-      "Browser preview (this browser's local storage). The installed app uses Documents\\Dovanta\\",
+      "Browser preview (this browser's local storage). The installed app uses Documents/Dovanta/",
     );
   });
 

@@ -1,5 +1,5 @@
 // Storage of the browser preview: every operation reads the stored document afresh and writes it whole.
-import { constants } from "../constants";
+import { dataFolderText } from "../constants";
 import type { BackupInfo, Dataset, InitResult, LoadStateResult, SavedMonth } from "../engine/types";
 import { chooseFile, downloadText, promptForText } from "./browserBackupDialogs";
 import { JSON_BACKUP_TYPE, jsonBackupName, jsonBackupText, readJsonBackup } from "./browserBackupFile";
@@ -16,7 +16,7 @@ import {
 } from "./browserState";
 import type { SaveDatasetOptions, StorageAdapter } from "./storageAdapter";
 
-export const BROWSER_DATA_DIR = `Browser preview (this browser's local storage). The installed app uses Documents\\${constants.dataDirName}\\`;
+export const BROWSER_DATA_DIR = `Browser preview (this browser's local storage). The installed app uses ${dataFolderText}`;
 
 /** The close backup's name: one copy, replaced at every unload of the page. */
 export const CLOSE_BACKUP_NAME = "dovanta-backup.json";

@@ -48,7 +48,7 @@ describe("AppShell", () => {
       </ScheduleProvider>,
     );
     expect(screen.getByRole("heading").textContent).toBe("Opening the schedule…");
-    expect(screen.getByText("Looking in Documents\\Dovanta\\.")).toBeTruthy();
+    expect(screen.getByText("Looking in Documents/Dovanta/.")).toBeTruthy();
     await act(async () => release());
     await waitFor(() => expect(document.querySelector(".rail")).not.toBeNull());
   });
@@ -85,7 +85,7 @@ describe("AppShell", () => {
     expect(buttons.map((b) => b.textContent)).toEqual(["Month", "Gaps", "Review", "People", "Shifts", "Time off", "Events", "Settings"]);
     expect(buttons.every((b) => b.type === "button")).toBe(true);
     expect(rail.querySelector(".nav.active")!.textContent).toBe("People");
-    expect(rail.querySelector(".fine")!.textContent).toBe("Documents\\Dovanta\\");
+    expect(rail.querySelector(".fine")!.textContent).toBe("Documents/Dovanta/");
     expect(container.querySelector("style")!.textContent).toBe("@page { size: legal portrait; margin: 0.2in; }");
     const main = container.querySelector("main.main")!;
     expect(main.children).toHaveLength(1);

@@ -1,7 +1,7 @@
 // What fills the window: opening card, damaged-file screen, error card, setup wizard, print preview or main layout.
 import { useEffect, useState } from "react";
 import { DamagedFileScreen } from "../backup/DamagedFileScreen";
-import { constants } from "../constants";
+import { dataFolderText } from "../constants";
 import { PrintPreview } from "../print/PrintPreview";
 import { PrintSheet } from "../print/PrintSheet";
 import { useSavePdf } from "../print/useSavePdf";
@@ -49,7 +49,7 @@ export function AppShell() {
   }, [view]);
 
   if (!ready) {
-    return <CenterCard title="Opening the schedule…" help={`Looking in Documents\\${constants.dataDirName}\\.`} />;
+    return <CenterCard title="Opening the schedule…" help={`Looking in ${dataFolderText}.`} />;
   }
   if (corrupt) {
     return (

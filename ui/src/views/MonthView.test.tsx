@@ -218,7 +218,7 @@ describe("MonthView page", () => {
   it("says in the browser preview that Save as PDF needs the installed app", async () => {
     await monthView(new FakeStorage(team()));
     fireEvent.click(screen.getByRole("button", { name: "Save as PDF" }));
-    await waitFor(() => expect(screen.getByText("Save as PDF writes the file from the installed Windows app.")).toBeTruthy());
+    await waitFor(() => expect(screen.getByText("Save as PDF writes the file from the installed desktop app.")).toBeTruthy());
   });
 });
 

@@ -1,5 +1,5 @@
 // The navigation rail of the main layout.
-import { constants } from "../constants";
+import { constants, dataFolderText } from "../constants";
 import type { BuiltMonth } from "../engine/types";
 import { NAV_ITEMS } from "./nav";
 
@@ -33,7 +33,7 @@ export function Rail({ view, shown, onSelect }: { view: string; shown: BuiltMont
         );
       })}
       <div className="spacer" />
-      <p className="fine">Documents\{constants.dataDirName}\</p>
+      <p className="fine">{dataFolderText}</p>
     </nav>
   );
 }
