@@ -1,0 +1,96 @@
+// The screens at the default window size (1280 x 860) in Chromium: the month view shows the whole week beside
+// the open-slots panel, and long shift codes and names without blanks wrap inside their boxes.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { fixture, launchBrowser, previewDocument, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
+
+const LONG_CODE = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"; // 32 characters, no blank
+const LONG_NAME = "MaximilianaJosephinaWilhelminaAnastasiaKonstantinopoulou";
+
+// The medium team with a 32-character code on its first shift and one person with a long name, shown by name.
+function longTextsDocument() {
+  const data = fixture("medium");
+  data.shifts[0].code = LONG_CODE;
+  data.people[0].name = LONG_NAME;
+  data.settings = { ...data.settings, wizardDone: true, showPeopleBy: "name" };
+  return previewDocument(data);
+}
+
+let server;
+before(async () => {
+  server = await startServer();
+});
+after(() => server?.close());
+
+/** Opens the seeded preview at the hash in a browser of the default size and runs body on the page. */
+async function atDefaultSize(hash, body) {
+  const browser = await launchBrowser({ width: 1280, height: 860 });
+  try {
+    await seedStorage(browser.page, server.url, STORAGE_KEY, longTextsDocument());
+    await browser.page.goto(`${server.url}${hash}`);
+    await body(browser.page);
+    assert.deepEqual(browser.errors, []);
+  } finally {
+    await browser.close();
+  }
+}
+
+/** How far each element's box runs past the right edge of its container (0 or less: inside). */
+const spills = (page, pairs) =>
+  page.evaluate(
+    (list) =>
+      Object.fromEntries(
+        list.map(([name, inner, outer]) => {
+          const element = document.querySelector(inner);
+          const box = element.closest(outer).getBoundingClientRect();
+          return [name, Math.max(element.getBoundingClientRect().right - box.right, element.scrollWidth - element.clientWidth)];
+        }),
+      ),
+    pairs,
+  );
+
+const pageWidth = (page) => page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+
+describe("layout at the default window size", () => {
+  it("shows the whole week beside the open-slots panel, with a long shift code wrapped inside the panel", async () => {
+    await atDefaultSize("#/month", async (page) => {
+      await page.waitForSelector(".month-grid .month-cell");
+      await page.locator(".gap-row strong", { hasText: LONG_CODE }).first().waitFor();
+      assert.equal(await pageWidth(page), 0, "the page is wider than the window");
+      const week = await page.evaluate(() => {
+        const column = document.querySelector(".month-layout > :first-child");
+        const saturday = document.querySelectorAll(".dow-row > *")[6].getBoundingClientRect();
+        const lastCell = document.querySelectorAll(".month-grid > *")[6].getBoundingClientRect();
+        return {
+          hidden: column.scrollWidth - column.clientWidth,
+          saturdayRight: saturday.right,
+          cellRight: lastCell.right,
+          columnRight: column.getBoundingClientRect().right,
+          panelLeft: document.querySelector(".month-layout > aside").getBoundingClientRect().left,
+        };
+      });
+      assert.equal(week.hidden, 0, `${week.hidden}px of the week are scrolled out of sight`);
+      assert.ok(week.saturdayRight <= week.columnRight && week.cellRight <= week.columnRight, JSON.stringify(week));
+      assert.ok(week.columnRight <= week.panelLeft, "the week runs under the panel");
+      const spill = await spills(page, [["slot title", ".gap-row strong", "aside"]]);
+      assert.ok(spill["slot title"] <= 0, `the slot's title spills ${spill["slot title"]}px out of the panel`);
+    });
+  });
+
+  it("wraps a long name inside the People roster and the editor's heading", async () => {
+    await atDefaultSize("#/people", async (page) => {
+      await page.locator("table.roster tr", { hasText: LONG_NAME }).click();
+      await page.locator(".person-editor > h2", { hasText: LONG_NAME }).waitFor();
+      assert.equal(await pageWidth(page), 0, "the page is wider than the window");
+      const spill = await spills(page, [
+        ["roster", "table.roster", ".card"],
+        ["heading", ".person-editor > h2", ".card"],
+      ]);
+      assert.deepEqual(
+        Object.entries(spill).filter(([, px]) => px > 0),
+        [],
+        `boxes that spill out of their cards: ${JSON.stringify(spill)}`,
+      );
+    });
+  });
+});
