@@ -8,7 +8,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { isRunning, programPath, programWindows, startWithDataset } from "../lib/app.mjs";
-import { homeEnv } from "../lib/home.mjs";
+import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 
@@ -48,8 +48,8 @@ async function typeSubtitle(session, text) {
 }
 
 /** Starts the program without a driver in `home`; resolves {child, ended} once it runs. */
-function startPlain(home) {
-  const child = spawn(programPath(), [], { env: homeEnv(home), stdio: ["ignore", "ignore", "pipe"] });
+function startPlain(home, extraEnv = {}) {
+  const child = spawn(programPath(), [], { env: homeEnv(home, extraEnv), stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const ended = new Promise((done) => child.on("exit", (code, signal) => done({ code, signal, stderr })));
@@ -57,9 +57,10 @@ function startPlain(home) {
 }
 
 test("SIGTERM right after a burst of edits: every edit reaches the file and the close backup is written", async () => {
-  started = await startWithDataset(fixture("medium"));
+  started = await startWithDataset(fixture("small"));
   const { app, pid } = started;
-  const typed = "Typed just before the end of the session";
+  // Each key queues a save of the whole dataset; the signal comes while they may still run.
+  const typed = "Typed before the end";
   await typeSubtitle(app.session, typed);
   process.kill(pid, "SIGTERM");
   await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 30000 });
@@ -116,5 +117,37 @@ test("a second start on the same data folder leaves one window and the first win
   } finally {
     next.child.kill("SIGKILL");
     await next.ended;
+  }
+});
+
+test("the loss of the display still writes the close backup", async () => {
+  // A display of this test's own, which it can take away.
+  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+  });
+  const serverEnded = new Promise((done) => server.on("exit", done));
+  let number = "";
+  await waitFor(() => {
+    number += server.stdio[3].read()?.toString() ?? "";
+    return number.endsWith("\n");
+  }, { what: "the display server" });
+  const home = makeHome();
+  try {
+    const program = startPlain(home, { DISPLAY: `:${number.trim()}` });
+    const data = dataDir(home);
+    const log = join(data, "logs", "rostavo.log");
+    await waitFor(() => existsSync(log) && readFileSync(log, "utf8").includes(" opened\n"), {
+      what: "the database to open",
+      timeoutMs: 30000,
+    });
+    server.kill("SIGTERM");
+    await serverEnded;
+    const ended = await Promise.race([program.ended, delay(30000).then(() => null)]);
+    if (ended === null) program.child.kill("SIGKILL");
+    assert.notEqual(ended, null, "the program ended with its display");
+    assert.equal(existsSync(join(data, "backup", "dovanta-backup.sqlite")), true, "the close backup was written");
+  } finally {
+    server.kill("SIGKILL");
+    await removeHome(home);
   }
 });

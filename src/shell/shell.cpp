@@ -9,6 +9,7 @@
 
 #include "lib/documents.hpp"
 #include "lib/instance_lock.hpp"
+#include "shell/display_loss.hpp"
 #include "shell/main_window.hpp"
 #include "shell/shell_impl.hpp"
 
@@ -57,6 +58,13 @@ gboolean on_show_request(gint fd, GIOCondition, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// The exit event, at most once: after the loop, or when the display is lost.
+void send_exit(Shell::Impl& shell) {
+  if (shell.exit_sent) return;
+  shell.exit_sent = true;
+  if (shell.on_event) shell.on_event(RunEvent::Exit);
+}
+
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // A termination request (logging out, `kill`, Ctrl+C or a closed terminal) closes the window the
@@ -98,8 +106,10 @@ void Shell::run(const RunEventHandler& on_event) {
   if (impl_->options.show_request_socket >= 0) {
     g_unix_fd_add(impl_->options.show_request_socket, G_IO_IN, &on_show_request, nullptr);
   }
+  Shell::Impl* shell = impl_.get();
+  on_display_loss([shell] { send_exit(*shell); });
   gtk_main();
-  if (on_event) on_event(RunEvent::Exit);
+  send_exit(*impl_);
 }
 
 ShellBuilder::ShellBuilder(ShellOptions options) : options_(std::move(options)) {}
