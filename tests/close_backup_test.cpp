@@ -106,6 +106,39 @@ TEST_F(CloseBackup, ACopyWhoseRowCountDiffersIsDroppedAndLogged) {
   EXPECT_TRUE(text.ends_with(" close backup failed: The backup did not match the open schedule.\n")) << text;
 }
 
+// A database whose integrity check passes but whose content the page cannot load (a saved
+// month's JSON damaged by one byte, the settings table gone) never replaces the close backup.
+TEST(CloseBackupContent, ACopyWhoseContentCannotBeLoadedKeepsTheFormerBackup) {
+  const struct {
+    const char* damage;
+    const char* text;
+  } cases[] = {
+      {"INSERT INTO settings (key, value) VALUES ('built_month:2026-03', "
+       "'[\"month\":\"2026-03\",\"builtAt\":\"t\",\"frozen\":true,\"built\":{}}')",
+       "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc."},
+      {"DROP TABLE settings", "no such table: settings"},
+  };
+  for (const auto& c : cases) {
+    dv::test::TempDir tmp;
+    const auto store = dv::setup_hook(tmp.path());
+    const fs::path data = tmp.path() / "Dovanta";
+    const fs::path backup = data / "backup" / "dovanta-backup.sqlite";
+    ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("small.json")));
+    dv::on_run_event(store, dv::RunEvent::Exit);
+    const std::string good = read_file(backup);
+    {
+      auto db = store->db.lock();
+      dv::test::exec_on(db->get(), c.damage);
+    }
+    dv::on_run_event(store, dv::RunEvent::Exit);
+    EXPECT_EQ(read_file(backup), good) << c.damage;
+    EXPECT_EQ(names_in(data / "backup"), std::set<std::string>{"dovanta-backup.sqlite"}) << c.damage;
+    const std::string log = read_file(data / "logs" / "rostavo.log");
+    EXPECT_TRUE(log.ends_with(std::string(" close backup failed: ") + c.text + "\n")) << log;
+    EXPECT_EQ(log.find("close backup failed"), log.rfind("close backup failed")) << "one line";
+  }
+}
+
 TEST_F(CloseBackup, FailuresOfTheCopyAndOfTheSwapKeepTheFormerBackup) {
   dv::on_run_event(store, dv::RunEvent::Exit);
   const std::string good = read_file(backup);

@@ -42,6 +42,12 @@ fs::path make_version1_file(const fs::path& file, bool with_rotation_table = tru
   return file;
 }
 
+// A saved month's JSON with its first "{" turned into "[", and what loading it answers.
+constexpr const char* kDamagedMonth =
+    R"(["month":"2026-03","builtAt":"2026-03-01T08:00:00.000Z","frozen":true,"built":{"month":"2026-03","entries":[]}})";
+constexpr const char* kDamagedMonthLoadText =
+    "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+
 class OffpcRestore : public ::testing::Test {
  protected:
   dv::test::TempDir tmp;
@@ -174,6 +180,48 @@ TEST_F(OffpcRestore, RestoresThatAreRefusedChangeNothingAndMakeNoRollbackCopy) {
   EXPECT_EQ(log().find("restored"), std::string::npos);
 }
 
+// A NUL character would cut the path short: the restore would read another file, the log would
+// get the NUL, the copy would land in a folder named after half the path.
+TEST_F(OffpcRestore, PathsWithANulCharacterAreRefusedAndChangeNothing) {
+  const fs::path good = dv::test::make_database_file(tmp.path() / "good.sqlite", dv::test::fixture("medium.json"));
+  const std::string nul(1, '\0');
+  const std::string before = dv::test::dump_store(*store);
+  EXPECT_EQ(rejection(store, "restore_backup", "{\"path\":" + nlohmann::json(good.string() + nul + ".other").dump() + "}"),
+            "That path contains a NUL character.");
+  EXPECT_EQ(rejection(store, "backup_to_folder",
+                      "{\"folder\":" + nlohmann::json((tmp.path() / "usb").string() + nul + "/stick").dump() + "}"),
+            "That path contains a NUL character.");
+  EXPECT_EQ(dv::test::dump_store(*store), before);
+  EXPECT_FALSE(fs::exists(tmp.path() / "usb"));
+  EXPECT_EQ(log().find("restored"), std::string::npos);
+  EXPECT_EQ(log().find("off-pc backup"), std::string::npos);
+}
+
+// A relative folder is taken from the working folder, also one whose name begins "file:",
+// which SQLite would otherwise read as a URI.
+TEST_F(OffpcRestore, ARelativeFolderBeginningWithFileIsAFolderNotAUri) {
+  const fs::path was = fs::current_path();
+  fs::current_path(tmp.path());
+  const std::string reply = ok_value(store, "backup_to_folder", R"({"folder":"file:usb?mode=memory"})");
+  fs::current_path(was);
+  const nlohmann::json info = nlohmann::json::parse(reply);
+  const fs::path copy = tmp.path() / "file:usb?mode=memory" / info["name"].get<std::string>();
+  EXPECT_EQ(info["path"], copy.string());
+  EXPECT_EQ(dv::validate_backup_file(copy).value(), 2);
+  EXPECT_EQ(setting("backup_folder"), "file:usb?mode=memory\n") << "the folder as the page sent it";
+}
+
+// The open data file onto itself would wait out the busy time-out on its own lock.
+TEST_F(OffpcRestore, TheOpenDataFileIsRefusedAtOnce) {
+  fs::create_symlink(data / "rostavo.sqlite", tmp.path() / "link.sqlite");
+  const std::string before = dv::test::dump_store(*store);
+  for (const fs::path& file : {data / "rostavo.sqlite", data / "logs" / ".." / "rostavo.sqlite", tmp.path() / "link.sqlite"}) {
+    EXPECT_EQ(rejection(store, "restore_backup", path_args(file)), "That is the schedule file in use. Choose a backup file.");
+  }
+  EXPECT_EQ(dv::test::dump_store(*store), before);
+  EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
+}
+
 TEST_F(OffpcRestore, AVersion1FileEndsAtVersion2WithItsOwnRows) {
   const fs::path file = make_version1_file(tmp.path() / "v1.sqlite");
   dv::test::write_file(data / ".restore-rollback.sqlite", "left by a restore cut short");
@@ -219,6 +267,43 @@ TEST_F(OffpcRestore, AFailureAfterTheCopyBeganRollsBack) {
   EXPECT_EQ(dv::test::dump_store(*store), before);
   EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
   EXPECT_EQ(loaded()["data"]["people"].size(), 3u);
+}
+
+// Files that pass every check of the file and of the restored database but whose content the
+// page cannot load: the restore rolls back with the load's own text, and saves go on.
+TEST_F(OffpcRestore, ContentThatCannotBeLoadedRollsBackWithTheLoadsText) {
+  const fs::path damaged_month = dv::test::make_database_file(tmp.path() / "month.sqlite", dv::test::fixture("small.json"));
+  {
+    // A saved month whose JSON lost one byte: "{" became "[". The integrity check still says ok.
+    dv::Connection db = dv::test::open_file(damaged_month);
+    const std::string insert =
+        std::string("INSERT INTO settings (key, value) VALUES ('built_month:2026-03', '") + kDamagedMonth + "')";
+    dv::test::exec_on(db.get(), insert.c_str());
+  }
+  {
+    // Another program's database that keeps a schema history of version 2 and none of our tables.
+    dv::Connection other = dv::test::open_file(tmp.path() / "other.sqlite");
+    dv::test::exec_on(other.get(),
+                      "CREATE TABLE schema_version (version INTEGER, applied_at TEXT);"
+                      "INSERT INTO schema_version VALUES (2, 'then'); CREATE TABLE notes (x); INSERT INTO notes VALUES (1)");
+  }
+  const struct {
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"month.sqlite", kDamagedMonthLoadText},
+      {"other.sqlite", "no such table: settings"},
+  };
+  const std::string before = dv::test::dump_store(*store);
+  for (const auto& c : cases) {
+    EXPECT_EQ(rejection(store, "restore_backup", path_args(tmp.path() / c.file)), c.text) << c.file;
+    EXPECT_EQ(dv::test::dump_store(*store), before) << c.file;
+    EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite")) << c.file;
+    // Nothing was restored, so the page's next save is no stale one and goes through.
+    ok_value(store, "save_dataset_cmd", save_args(dv::test::fixture("small.json")));
+  }
+  EXPECT_EQ(loaded()["data"], nlohmann::json::parse(dv::test::fixture("small.json")));
+  EXPECT_EQ(log().find("restored"), std::string::npos);
 }
 
 TEST_F(OffpcRestore, TheCloseBackupRestoresAndStaysInPlace) {

@@ -118,6 +118,24 @@ TEST_F(PathScopeTest, AFolderAddedLaterWidensTheScope) {
   EXPECT_TRUE(scope_.permits(data_ / "link.pdf"));
 }
 
+TEST_F(PathScopeTest, AnAllowedFileLetsInThatFileAloneAsItResolvedWhenAllowed) {
+  touch(outside_ / "March.pdf");
+  touch(outside_ / "secret.txt");
+  scope_.allow_file(outside_ / "." / "March.pdf");
+  RecordingLauncher recorder;
+  EXPECT_TRUE(open_path(scope_, (outside_ / "March.pdf").string(), recorder.launcher).ok());
+  EXPECT_TRUE(reveal_item_in_dir(scope_, {(outside_ / "March.pdf").string()}, recorder.launcher).ok());
+  EXPECT_EQ(open_path(scope_, (outside_ / "secret.txt").string(), recorder.launcher).error(),
+            "The path is outside the folders the opener may use.");
+  EXPECT_FALSE(scope_.permits(outside_));
+  // A link put in the allowed file's place later leads to what it names, which is not allowed.
+  fs::remove(outside_ / "March.pdf");
+  fs::create_symlink(outside_ / "secret.txt", outside_ / "March.pdf");
+  EXPECT_FALSE(scope_.permits(outside_ / "March.pdf"));
+  EXPECT_EQ(recorder.opened.size(), 1u);
+  EXPECT_EQ(recorder.shown.size(), 1u);
+}
+
 TEST_F(PathScopeTest, OpenPathHandsTheResolvedFileToTheLauncher) {
   RecordingLauncher recorder;
   const Status opened = open_path(scope_, (data_ / "backups" / ".." / "Schedule-2026-03.pdf").string(), recorder.launcher);
@@ -133,6 +151,9 @@ TEST_F(PathScopeTest, OpenPathHandsTheResolvedFileToTheLauncher) {
       {"Schedule-2026-03.pdf", "The path must be absolute."},
       {data_ / "missing.pdf", "The file does not exist."},
       {data_ / "backups", "Only files can be opened."},
+      // The system would stop reading at the NUL and open the allowed file named before it.
+      {fs::path((data_ / "Schedule-2026-03.pdf").string() + std::string(1, '\0') + "/../../outside/secret.pdf"),
+       "That path contains a NUL character."},
   };
   for (const auto& c : refused) {
     const Status status = open_path(scope_, c.path.string(), recorder.launcher);

@@ -42,7 +42,8 @@ Status write_file_and_succeed(PdfPrintRequest request) {
 }
 
 TEST(PdfCommand, BlankPathsAreRefusedBeforeAnyPrint) {
-  for (const std::string path : {"", " ", "   \t  ", "\n"}) {
+  // Unicode white space counts as blank too: no-break, ideographic, em and line separator.
+  for (const std::string path : {"", " ", "   \t  ", "\n", "\u00a0", "\u3000", " \u2003\u00a0 ", "\u2028"}) {
     FakeShell shell;
     shell.behaviour = write_file_and_succeed;
     Status reply = save_schedule_pdf(path, "letter", shell.host(), 1s);
@@ -50,6 +51,18 @@ TEST(PdfCommand, BlankPathsAreRefusedBeforeAnyPrint) {
     EXPECT_EQ(reply.error(), "Choose a file name.");
     EXPECT_TRUE(shell.paths.empty());
   }
+}
+
+TEST(PdfCommand, APathWithANulCharacterIsRefusedBeforeAnyFolderOrPrint) {
+  test::TempDir dir;
+  FakeShell shell;
+  shell.behaviour = write_file_and_succeed;
+  const std::string path = (dir.path() / "half").string() + std::string(1, '\0') + "/rest/March.pdf";
+  Status reply = save_schedule_pdf(path, "letter", shell.host(), 1s);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), "That path contains a NUL character.");
+  EXPECT_TRUE(shell.paths.empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "half"));
 }
 
 TEST(PdfCommand, WritesIntoFoldersItMakesAndKeepsThePathAsReceived) {

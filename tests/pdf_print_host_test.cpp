@@ -28,19 +28,22 @@ TEST_F(DesktopPdfHost, WithoutAWindowThePrintIsRefusedAtOnce) {
   EXPECT_TRUE(fs::is_directory(dir.path() / "new"));
 }
 
-TEST_F(DesktopPdfHost, AWrittenFilesFolderIsOpenedToTheOpener) {
+TEST_F(DesktopPdfHost, AWrittenFileIsOpenedToTheOpenerButNotTheOtherFilesOfItsFolder) {
   test::TempDir dir;
   fs::create_directories(dir.path() / "chosen");
   fs::create_directories(dir.path() / "other");
   const fs::path written = dir.path() / "chosen" / "March.pdf";
   std::ofstream(written) << "%PDF-1.4\n";
   std::ofstream(dir.path() / "other" / "a.pdf") << "%PDF-1.4\n";
+  std::ofstream(dir.path() / "chosen" / "secret.txt") << "not for the opener\n";
   const shell::PathScope& scope = shell::opener_path_scope();
   ASSERT_FALSE(scope.permits(written));
 
   installed_pdf_host().on_written(written);
 
   EXPECT_TRUE(scope.permits(written));
+  EXPECT_FALSE(scope.permits(dir.path() / "chosen" / "secret.txt"));
+  EXPECT_FALSE(scope.permits(dir.path() / "chosen" / "April.pdf"));
   EXPECT_FALSE(scope.permits(dir.path() / "other" / "a.pdf"));
   EXPECT_FALSE(scope.permits(dir.path() / "March.pdf"));
 }

@@ -90,24 +90,69 @@ test("arguments that cannot be sent as JSON reject in the page", async () => {
   assert.equal(bigint, "string");
 });
 
-test("malformed messages posted past the bridge script still settle with a rejection", async () => {
+test("the page's own scripts see no message handler, and bad calls through the bridge settle with a rejection", async () => {
   const replies = await app.session.executeAsync(`
     const done = arguments[0];
-    const handler = window.webkit.messageHandlers.dovanta_ipc;
-    const messages = [
-      { cmd: "save_month_cmd", args: "{bad" },
-      { cmd: "plugin:dialog|message", args: "{bad" },
-      { cmd: "init_app", args: "[1]" },
-      { args: "{}" },
-      "init_app",
-      42,
+    const handlers = window.webkit && window.webkit.messageHandlers;
+    const calls = [
+      ["save_month_cmd", { saved: 1 }],
+      ["init_app", [1]],
+      ["", {}],
     ];
-    Promise.all(messages.map((m) => handler.postMessage(m).then((r) => r, (e) => "threw " + e))).then(done);`);
-  assert.equal(replies.length, 6);
-  for (const reply of replies) assert.equal(reply[0], "0", reply);
-  assert.match(replies[0], /^0invalid args `saved` for command `save_month_cmd`: /);
-  assert.match(replies[1], /^0invalid args for command `plugin:dialog\|message`/);
-  assert.equal(replies[3], "0The command name is missing.");
+    Promise.all(calls.map(([cmd, args]) => window.__DOVANTA_IPC__.invoke(cmd, args).then((r) => "resolved " + r, (e) => e)))
+      .then((texts) => done([typeof (handlers && handlers.dovanta_ipc), ...texts]));`);
+  assert.equal(replies[0], "undefined");
+  assert.match(replies[1], /^invalid args `saved` for command `save_month_cmd`: /);
+  assert.match(replies[2], /^invalid args for command `init_app`: the arguments are not a JSON object/);
+  assert.equal(replies[3], "The command name is missing.");
+});
+
+// A frame inside our page, a sandboxed one (origin "null") or one of our own origin, runs its
+// scripts in the page's world, where the bridge's message handler does not exist.
+test("frames inside the page get no answer from the host", async () => {
+  const { session } = app;
+  const frames = [
+    [{ sandbox: "allow-scripts", srcdoc: "<p>sandboxed</p>" }, "null"],
+    [{ srcdoc: "<p>same origin</p>" }, "dovanta://localhost"],
+  ];
+  for (const [attributes, expectedOrigin] of frames) {
+    await session.execute(
+      `const frame = document.createElement("iframe");
+       for (const [name, value] of Object.entries(arguments[0])) frame.setAttribute(name, value);
+       frame.id = "probe";
+       document.body.append(frame);`,
+      [attributes],
+    );
+    try {
+      const frame = await session.call("POST", "/element", { using: "css selector", value: "#probe" });
+      await waitFor(async () => {
+        await session.call("POST", "/frame", { id: null });
+        await session.call("POST", "/frame", { id: frame });
+        return (await session.execute("return document.readyState")) === "complete";
+      }, { what: "the frame's document" });
+      assert.equal(await session.execute("return String(window.origin)"), expectedOrigin);
+      const outcome = await session.executeAsync(`
+        const done = arguments[0];
+        const calls = [];
+        const handlers = window.webkit && window.webkit.messageHandlers;
+        const handler = handlers && handlers.dovanta_ipc;
+        if (handler) {
+          for (const cmd of ["init_app", "list_backups", "plugin:opener|open_path"]) {
+            calls.push(handler.postMessage({ cmd, args: "{}" }));
+          }
+        }
+        if (window.__DOVANTA_IPC__) calls.push(window.__DOVANTA_IPC__.invoke("init_app"));
+        const answers = calls.map((call) => call.then((v) => "answered " + v, (e) => "rejected " + e));
+        if (answers.length === 0) done("no way to call");
+        else Promise.race([Promise.all(answers).then((a) => a.join(" | ")), new Promise((r) => setTimeout(() => r("no answer"), 3000))]).then(done);`);
+      assert.ok(["no way to call", "no answer"].includes(outcome), `${attributes.srcdoc}: ${outcome}`);
+    } finally {
+      await session.call("POST", "/frame", { id: null }).catch(() => {});
+      await session.execute(`document.getElementById("probe").remove()`);
+    }
+  }
+  // Our own page still calls the host.
+  assert.equal((await invokeInPage(session, "init_app")).ok, true);
 });
 
 test("a large dataset and non-ASCII text round-trip through the bridge unchanged", async () => {

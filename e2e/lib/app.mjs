@@ -13,11 +13,12 @@ export function programPath() {
 }
 
 /**
- * Starts the program with --automation (plus `args`) in a fresh home folder and waits until the
- * page has loaded. Returns {session, home, stop}.
+ * Starts the program with --automation (plus `args`) in a fresh home folder, or in `home` (which
+ * then stays), and waits until the page has loaded. Returns {session, home, stop}.
  */
-export async function startApp({ args = [] } = {}) {
-  const home = makeHome();
+export async function startApp({ args = [], home: given } = {}) {
+  const home = given ?? makeHome();
+  const dropHome = given ? async () => {} : () => removeHome(home);
   // Core X input events, so that key presses the tests send to a message box reach GTK.
   const env = homeEnv(home, { GDK_CORE_DEVICE_EVENTS: "1" });
   const driver = await startDriver({ env });
@@ -32,7 +33,7 @@ export async function startApp({ args = [] } = {}) {
     });
   } catch (error) {
     await driver.stop();
-    await removeHome(home);
+    await dropHome();
     throw error;
   }
   return {
@@ -41,7 +42,7 @@ export async function startApp({ args = [] } = {}) {
     async stop() {
       await session.delete();
       await driver.stop();
-      await removeHome(home);
+      await dropHome();
     },
   };
 }

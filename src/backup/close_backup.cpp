@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "backup/content_check.hpp"
 #include "backup/copies.hpp"
 #include "lib/app_store.hpp"
 #include "lib/commands_sync.hpp"
@@ -51,8 +52,9 @@ fs::path with_suffix(const fs::path& file, std::string_view suffix) {
   return named;
 }
 
-// Step 4: the copy must be readable, of a known schema, durable on disk and hold as many rows
-// as the open database.
+// Step 4: the copy must be readable, of a known schema, durable on disk, hold as many rows as
+// the open database, and load: a copy whose dataset or saved months cannot be read would only
+// replace the last good backup with a schedule nobody can open.
 Status check_copy(sqlite3* db, const fs::path& copy) {
   if (Result<int> version = validate_backup_file(copy); !version) return fail(version.error());
   if (std::error_code synced = sync_file(copy)) return fail(os_error_text(synced));
@@ -61,7 +63,7 @@ Status check_copy(sqlite3* db, const fs::path& copy) {
   const Result<std::int64_t> copy_total = file_signature(copy);
   if (!copy_total) return fail(copy_total.error());
   if (*open_total != *copy_total) return fail(std::string(kCopyMismatch));
-  return {};
+  return file_content_loads(copy);
 }
 
 }  // namespace

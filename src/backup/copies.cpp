@@ -34,7 +34,12 @@ Result<std::int64_t> count_rows(sqlite3* db, const std::string& table) {
 
 }  // namespace
 
-Status vacuum_into(sqlite3* db, const fs::path& destination) {
+Status vacuum_into(sqlite3* db, const fs::path& to) {
+  // Absolute, so that SQLite (whose connections accept URI file names) never reads a relative
+  // name beginning "file:" as a URI.
+  std::error_code absolute_ec;
+  const fs::path destination = fs::absolute(to, absolute_ec);
+  if (absolute_ec) return fail(os_error_text(absolute_ec));
   if (destination.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(destination.parent_path(), ec);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "backup/content_check.hpp"
 #include "backup/copies.hpp"
 #include "lib/app_store.hpp"
 #include "lib/commands_sync.hpp"
@@ -13,6 +14,7 @@
 #include "lib/local_time.hpp"
 #include "lib/log.hpp"
 #include "lib/os_error.hpp"
+#include "lib/path_argument.hpp"
 #include "repo/dataset_save.hpp"
 #include "store/db.hpp"
 #include "store/schema.hpp"
@@ -49,8 +51,10 @@ std::string rfc3339_local(system_clock::time_point when) {
 }
 
 Result<BackupInfo> backup_to_folder(AppStore& store, const std::string& folder) {
+  const Result<fs::path> chosen = path_argument(folder);
+  if (!chosen) return fail(chosen.error());
   if (store.read_needs_restore()) return fail(kRestoreBeforeCopying);
-  const fs::path dir(folder);
+  const fs::path& dir = *chosen;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return fail("Could not use that folder: " + os_error_text(ec));
@@ -83,7 +87,8 @@ bool anything_at(const fs::path& path) {
 }
 
 // Steps after the content was replaced: foreign keys on, a schema version this program knows,
-// migrations up to the current version, and a clean integrity check.
+// migrations up to the current version, a clean integrity check, and content that loads (a file
+// can pass every check before and still hold a settings row or tables the page cannot read).
 Status check_restored(sqlite3* db) {
   (void)exec(db, "PRAGMA foreign_keys=ON;");
   const Result<std::int32_t> version = current_schema_version(db);
@@ -94,7 +99,7 @@ Status check_restored(sqlite3* db) {
   if (!check) return fail(check.error());
   if (check->step() != SQLITE_ROW) return fail(last_error(db));
   if (check->column_text(0) != "ok") return fail(kRestoredIntegrity);
-  return {};
+  return content_loads(db);
 }
 
 // The open connection's file, when that file is damaged: its quick check cannot run or does not
@@ -211,10 +216,27 @@ Status restore_by_swap(const fs::path& data_dir, Connection& connection, const f
   return {};
 }
 
+// Whether `file` is the file the store has open: copying it into itself would wait on its own
+// lock for the whole busy time-out and then fail.
+bool is_open_database_file(AppStore& store, const fs::path& file) {
+  std::string open_file;
+  {
+    auto db = store.db.lock();
+    if (db.poisoned()) return false;
+    const char* name = sqlite3_db_filename(db->get(), "main");
+    if (name != nullptr) open_file = name;
+  }
+  std::error_code ec;
+  return !open_file.empty() && fs::equivalent(file, open_file, ec) && !ec;
+}
+
 }  // namespace
 
 Status restore_backup(AppStore& store, const std::string& path) {
-  const fs::path source(path);
+  const Result<fs::path> chosen = path_argument(path);
+  if (!chosen) return fail(chosen.error());
+  const fs::path& source = *chosen;
+  if (is_open_database_file(store, source)) return fail(kRestoreOntoItself);
   if (Result<std::int32_t> valid = validate_backup_file(source); !valid) return fail(valid.error());
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);

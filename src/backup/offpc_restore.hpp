@@ -17,6 +17,7 @@ inline constexpr std::string_view kRollbackName = ".restore-rollback.sqlite";
 inline constexpr const char* kRestoreBeforeCopying = "Restore the schedule before copying it.";
 inline constexpr const char* kRestoredNewer = "That backup is from a newer version.";
 inline constexpr const char* kRestoredIntegrity = "The restored file failed its integrity check.";
+inline constexpr const char* kRestoreOntoItself = "That is the schedule file in use. Choose a backup file.";
 
 // RFC 3339 local time with the offset as +hh:mm or -hh:mm; the fraction of the second has
 // none, 3, 6 or 9 digits, as many as needed to write it exactly.

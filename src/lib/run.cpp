@@ -2,16 +2,19 @@
 // the shell, builds the compiled-in context on a thread of its own, and runs the event loop.
 #include "lib/run.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "config/app_context.hpp"
 #include "lib/app_store.hpp"
 #include "lib/host.hpp"
+#include "lib/instance_lock.hpp"
 #include "shell/builtin_plugins.hpp"
 #include "shell/large_stack_thread.hpp"
 #include "shell/pdf_print.hpp"
@@ -64,10 +67,26 @@ config::AppContext build_context_or_exit() {
   return std::move(*context);
 }
 
+// Another program runs on this data folder: it is asked to show its window, or the user is told.
+// Nothing of the data folder is touched.
+[[noreturn]] void end_second_start(const std::filesystem::path& documents) {
+  // The holder listens right after taking the lock; a few tries cover a start in between.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (ask_running_program_to_show(documents)) std::exit(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  shell::tell_already_running();
+  std::exit(0);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
-  const shell::ShellOptions options = read_options(argc, argv);
+  shell::ShellOptions options = read_options(argc, argv);
+  const std::filesystem::path documents = shell::documents_folder();
+  const InstanceLock instance(documents);  // held until the process ends
+  if (instance.held_elsewhere()) end_second_start(documents);
+  options.show_request_socket = instance.request_socket();
   const shell::LoopbackTestScope* http_test_scope = options.http_test_scope ? &*options.http_test_scope : nullptr;
 
   std::shared_ptr<AppStore> store;

@@ -1,20 +1,15 @@
 #include "pdf/save_schedule_pdf.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <system_error>
 
 #include "lib/os_error.hpp"
+#include "lib/path_argument.hpp"
 
 namespace dv {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool blank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
 
 // Everything before the last separator; empty for a bare file name or a file in the root.
 std::string folder_part(const std::string& path) {
@@ -42,7 +37,8 @@ double pdf_page_height_inches(std::string_view paper) { return paper == "legal" 
 
 Status save_schedule_pdf(const std::string& path, const std::string& paper, const PdfHost& host,
                          std::chrono::milliseconds wait) {
-  if (blank(path)) return fail("Choose a file name.");
+  if (blank_text(path)) return fail("Choose a file name.");
+  if (holds_nul(path)) return fail(kPathHoldsNul);
   if (Status made = make_folder(folder_part(path)); !made) return made;
   if (!host.print_on_main) return fail("Could not print the page: the window is not ready");
 

@@ -30,7 +30,7 @@ struct PdfHost {
   // Queues the print of the window's page on the main thread and returns at once; fails with the
   // shell's own text when it cannot be queued. A request dropped unrun closes the channel.
   std::function<Status(PdfPrintRequest request)> print_on_main;
-  // Told of every file written (the opener may then reach its folder). May be empty.
+  // Told of every file written (the opener may then open it and show it). May be empty.
   std::function<void(const std::filesystem::path& written)> on_written;
 };
 

@@ -1,6 +1,7 @@
-// The page bridge: the page posts {cmd, args} to a reply-capable script message handler; the
-// host routes the call (plugin calls through the permission check) and settles the page's
-// promise through the message's own reply object, so no script is evaluated in the page.
+// The page bridge: the shell's script in the bridge's own world posts {cmd, args} to a
+// reply-capable script message handler of that world; the host routes the call (plugin calls
+// through the permission check) and settles the page's promise through the message's own reply
+// object, so no script is evaluated in the page.
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -111,11 +112,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
-void add_script(WebKitUserContentManager* manager, std::string_view source, const char* const* allow_list) {
+// A script for our page's top frame only, in the page's world (`world` null) or in a world of its own.
+void add_script(WebKitUserContentManager* manager, std::string_view source, const char* const* allow_list,
+                const char* world = nullptr) {
   const std::string text(source);
   WebKitUserScript* script =
-      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+      world == nullptr ? webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr)
+                       : webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                                          allow_list, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -125,12 +131,15 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 void install_bridge(Shell::Impl& shell) {
   WebKitUserContentManager* manager = shell.content_manager;
   const std::string name(kBridgeHandlerName);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, name.c_str(), nullptr);
+  const std::string world(kBridgeWorldName);
+  // The handler lives in the bridge's world only: frames inside the page cannot post to it.
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, name.c_str(), world.c_str());
   const std::string signal = "script-message-with-reply-received::" + name;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), &shell);
 
   const std::string pattern = std::string(config::kAssetScheme) + "://" + std::string(config::kAssetHost) + "/*";
   const char* allow_list[] = {pattern.c_str(), nullptr};
+  add_script(manager, bridge_world_script(), allow_list, world.c_str());
   add_script(manager, bridge_script(), allow_list);
   for (const auto& plugin : shell.plugins) {
     if (!plugin.page_script.empty()) add_script(manager, plugin.page_script, allow_list);

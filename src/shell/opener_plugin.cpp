@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "config/app_config.hpp"
+#include "lib/path_argument.hpp"
 #include "shell/url_scope.hpp"
 
 namespace dv::shell {
@@ -92,6 +93,7 @@ Status show_items_or_open_folder(const std::vector<std::string>& file_uris) {
 
 // The resolved form of a path the page sent, when the scope admits it.
 Result<fs::path> resolve_in_scope(const PathScope& scope, std::string_view text) {
+  if (holds_nul(text)) return fail(kPathHoldsNul);
   const fs::path path(text);
   if (text.empty() || !path.is_absolute()) return fail("The path must be absolute.");
   if (!scope.permits(path)) return fail("The path is outside the folders the opener may use.");
@@ -143,6 +145,15 @@ void PathScope::allow_folder(const fs::path& folder) {
   if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
 }
 
+void PathScope::allow_file(const fs::path& file) {
+  if (file.empty() || !file.is_absolute()) return;
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(file, ec);
+  if (ec) return;
+  std::lock_guard lock(mutex_);
+  if (std::find(files_.begin(), files_.end(), resolved) == files_.end()) files_.push_back(resolved);
+}
+
 bool PathScope::permits(const fs::path& path) const {
   if (path.empty() || !path.is_absolute()) return false;
   std::error_code ec;
@@ -150,6 +161,7 @@ bool PathScope::permits(const fs::path& path) const {
   if (ec || !resolved.has_filename()) return false;
   const fs::path parent = resolved.parent_path();
   std::lock_guard lock(mutex_);
+  if (std::find(files_.begin(), files_.end(), resolved) != files_.end()) return true;
   // Folders are resolved at each check, so a folder that is itself reached through a link
   // compares by where it really is.
   return std::any_of(folders_.begin(), folders_.end(), [&](const fs::path& folder) {

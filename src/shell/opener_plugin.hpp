@@ -14,19 +14,22 @@
 
 namespace dv::shell {
 
-// The folders whose files the opener may open or show: the data folder (added at start) and
-// the folder of every PDF the program has written (added when the PDF is written).
-// Thread-safe.
+// What the opener may open or show: the files directly in the data folder (added at start)
+// and every PDF the program has written (each file itself, added when it is written; the other
+// files of its folder stay out). Thread-safe.
 class PathScope {
  public:
   void allow_folder(const std::filesystem::path& folder);
+  // The file as it resolves now; a link put in its place later leads nowhere allowed.
+  void allow_file(const std::filesystem::path& file);
   // True when `path` is absolute and, with every symbolic link and "." or ".." resolved,
-  // names an entry directly inside one of the allowed folders (also resolved).
+  // names an entry directly inside one of the allowed folders (also resolved) or an allowed file.
   bool permits(const std::filesystem::path& path) const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::filesystem::path> folders_;
+  std::vector<std::filesystem::path> files_;
 };
 
 // What actually starts programs; tests replace it to see what would be launched.

@@ -2,19 +2,48 @@
 
 namespace dv::shell {
 
+// A call crosses from the page's world to the bridge world as the detail text of a
+// "dovanta-bridge-call" event: "<id>:<name length>:<name><arguments JSON>"; the answer comes
+// back as a "dovanta-bridge-reply" event: "<id>:<payload>". Texts cross worlds unchanged.
 std::string_view bridge_script() {
-  // The reply is one string: "1" + JSON text, or "0" + the rejection text. JSON.parse is not
+  // The payload is one string: "1" + JSON text, or "0" + the rejection text. JSON.parse is not
   // eval, so the page's policy (no eval) holds for the bridge too.
   return R"JS((() => {
   "use strict";
   if (window.top !== window || window.__DOVANTA_IPC__) return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers.dovanta_ipc;
-  if (!handler) return;
-  const post = handler.postMessage.bind(handler);
+  const doc = document;
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  const listen = EventTarget.prototype.addEventListener;
+  const Custom = CustomEvent;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
+  const pending = new Map();
+  let last = 0;
   const text = (error) => String(error && error.message !== undefined ? error.message : error);
+  listen.call(doc, "dovanta-bridge-reply", (event) => {
+    const detail = event.detail;
+    if (typeof detail !== "string") return;
+    const colon = detail.indexOf(":");
+    const id = Number(detail.slice(0, colon));
+    const call = pending.get(id);
+    if (colon < 0 || !call) return;
+    pending.delete(id);
+    const payload = detail.slice(colon + 1);
+    if (payload.length === 0) {
+      call.reject("The host sent no reply.");
+    } else if (payload[0] === "1") {
+      let value;
+      try {
+        value = parse(payload.slice(1));
+      } catch (error) {
+        call.reject(text(error));
+        return;
+      }
+      call.resolve(value);
+    } else {
+      call.reject(payload.slice(1));
+    }
+  });
   function invoke(command, args) {
     return new Promise((resolve, reject) => {
       let json;
@@ -28,22 +57,10 @@ std::string_view bridge_script() {
         reject("The arguments cannot be sent as JSON.");
         return;
       }
-      post({ cmd: String(command), args: json }).then((payload) => {
-        if (typeof payload !== "string" || payload.length === 0) {
-          reject("The host sent no reply.");
-        } else if (payload[0] === "1") {
-          let value;
-          try {
-            value = parse(payload.slice(1));
-          } catch (error) {
-            reject(text(error));
-            return;
-          }
-          resolve(value);
-        } else {
-          reject(payload.slice(1));
-        }
-      }, (error) => reject(text(error)));
+      const name = String(command);
+      const id = ++last;
+      pending.set(id, { resolve, reject });
+      dispatch.call(doc, new Custom("dovanta-bridge-call", { detail: id + ":" + name.length + ":" + name + json }));
     });
   }
   Object.defineProperty(window, "__DOVANTA_IPC__", {
@@ -51,6 +68,33 @@ std::string_view bridge_script() {
     writable: false,
     configurable: false,
     enumerable: false,
+  });
+})();)JS";
+}
+
+std::string_view bridge_world_script() {
+  return R"JS((() => {
+  "use strict";
+  if (window.top !== window) return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers && handlers.dovanta_ipc;
+  if (!handler) return;
+  const answer = (id, payload) =>
+    document.dispatchEvent(new CustomEvent("dovanta-bridge-reply", { detail: id + ":" + payload }));
+  document.addEventListener("dovanta-bridge-call", (event) => {
+    const detail = event.detail;
+    if (typeof detail !== "string") return;
+    const first = detail.indexOf(":");
+    const second = detail.indexOf(":", first + 1);
+    if (first <= 0 || second < 0) return;
+    const id = detail.slice(0, first);
+    const length = Number(detail.slice(first + 1, second));
+    if (!Number.isSafeInteger(length) || length < 0) return;
+    const cmd = detail.slice(second + 1, second + 1 + length);
+    const args = detail.slice(second + 1 + length);
+    handler.postMessage({ cmd, args }).then(
+      (payload) => answer(id, typeof payload === "string" ? payload : ""),
+      (error) => answer(id, "0" + String(error && error.message !== undefined ? error.message : error)));
   });
 })();)JS";
 }

@@ -9,8 +9,18 @@ namespace dv::shell {
 // Name of the script message handler that carries the page's calls.
 inline constexpr std::string_view kBridgeHandlerName = "dovanta_ipc";
 
-// Defines window.__DOVANTA_IPC__ = {invoke(command, args) -> Promise}.
+// The script world of the bridge's own script, apart from the page's: the message handler exists
+// in this world alone, and only the shell's script in our page's top frame runs in it. No
+// script of a frame inside the page (whatever its origin) can reach the handler.
+inline constexpr std::string_view kBridgeWorldName = "dovanta-bridge";
+
+// In the page's world: defines window.__DOVANTA_IPC__ = {invoke(command, args) -> Promise}, which
+// hands each call to the bridge world as a document event and settles on its reply event.
 std::string_view bridge_script();
+
+// In the bridge world: posts each call event of the top document to the message handler and
+// answers with a reply event.
+std::string_view bridge_world_script();
 
 // The dialog plugin's script: alert() shows a message box without waiting; confirm() asks
 // OK/Cancel and resolves to true exactly when the answer is "Ok".

@@ -115,7 +115,7 @@ Status queue_pdf_print(PdfPrintRequest request) {
 
 void install_desktop_pdf_host() {
   install_pdf_host(PdfHost{&queue_pdf_print, [](const std::filesystem::path& written) {
-                             opener_path_scope().allow_folder(written.parent_path());
+                             opener_path_scope().allow_file(written);
                            }});
 }
 

@@ -1,22 +1,37 @@
 // Building and running the shell: GTK, the web context, then the event loop with the window.
 #include "shell/shell.hpp"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 
 #include "lib/documents.hpp"
+#include "lib/instance_lock.hpp"
+#include "shell/display_loss.hpp"
 #include "shell/main_window.hpp"
 #include "shell/shell_impl.hpp"
 
 namespace dv::shell {
-
-namespace {
 
 std::filesystem::path documents_folder() {
   std::optional<std::filesystem::path> platform;
   if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) platform = dir;
   return find_documents_folder(platform);
 }
+
+void tell_already_running() {
+  constexpr const char* kText = "Dovanta is already running.";
+  std::fprintf(stderr, "%s\n", kText);
+  if (!gtk_init_check(nullptr, nullptr)) return;
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", kText);
+  gtk_window_set_title(GTK_WINDOW(box), "Dovanta");
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+}
+
+namespace {
 
 // Once the loop runs: the window first (the page starts loading), then the start-up hook,
 // then the ready event. Every command of the page is handled on this thread after the hook.
@@ -35,6 +50,42 @@ gboolean on_loop_ready(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// A later start of the program asked for the window.
+gboolean on_show_request(gint fd, GIOCondition, gpointer) {
+  if (accept_show_request(fd)) {
+    if (GtkWindow* window = main_window()) gtk_window_present(window);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+// The exit event, at most once: after the loop, or when the display is lost.
+void send_exit(Shell::Impl& shell) {
+  if (shell.exit_sent) return;
+  shell.exit_sent = true;
+  if (shell.on_event) shell.on_event(RunEvent::Exit);
+}
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// A termination request (logging out, `kill`, Ctrl+C or a closed terminal) closes the window the
+// way its close button does: the page's queued saves get their bounded wait, the loop ends and
+// the exit path writes the close backup. Only the first request does: the watches go and the
+// signals get back their default action, so a second one ends the program at once.
+gboolean on_termination_signal(gpointer data) {
+  auto& shell = *static_cast<Shell::Impl*>(data);
+  for (guint& source : shell.signal_sources) {
+    if (source != 0) g_source_remove(source);
+    source = 0;
+  }
+  for (int signal : kTerminationSignals) std::signal(signal, SIG_DFL);
+  if (main_window() == nullptr) {
+    gtk_main_quit();
+  } else {
+    request_close(shell);
+  }
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 Shell::Impl::~Impl() {
@@ -49,8 +100,16 @@ void Shell::run(const RunEventHandler& on_event) {
   impl_->on_event = on_event;
   // Ahead of every other source, so nothing (a WebDriver connection included) finds no window.
   g_idle_add_full(G_PRIORITY_HIGH, &on_loop_ready, impl_.get(), nullptr);
+  for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+    impl_->signal_sources[i] = g_unix_signal_add(kTerminationSignals[i], &on_termination_signal, impl_.get());
+  }
+  if (impl_->options.show_request_socket >= 0) {
+    g_unix_fd_add(impl_->options.show_request_socket, G_IO_IN, &on_show_request, nullptr);
+  }
+  Shell::Impl* shell = impl_.get();
+  on_display_loss([shell] { send_exit(*shell); });
   gtk_main();
-  if (on_event) on_event(RunEvent::Exit);
+  send_exit(*impl_);
 }
 
 ShellBuilder::ShellBuilder(ShellOptions options) : options_(std::move(options)) {}

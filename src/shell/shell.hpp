@@ -22,7 +22,15 @@ struct ShellOptions {
   bool automation = false;
   // One loopback server added to the HTTP scope; only ever set together with `automation`.
   std::optional<LoopbackTestScope> http_test_scope;
+  // A listening socket on which later starts ask this program to show its window; -1 for none.
+  int show_request_socket = -1;
 };
+
+// The user's Documents folder: the desktop's XDG documents folder, else the fallbacks.
+std::filesystem::path documents_folder();
+
+// Tells the user that the program already runs (a message box; standard error without a display).
+void tell_already_running();
 
 using SetupHook = std::function<void(const std::filesystem::path& documents)>;
 using InvokeHandler = std::function<bool(std::string_view command, std::string_view args_json, const Responder&)>;

@@ -23,6 +23,8 @@ struct Shell::Impl {
   WebKitUserContentManager* content_manager = nullptr;
   bool closing = false;  // the page is being asked to finish its saves
   bool closed = false;   // the window is gone
+  bool exit_sent = false;  // the exit event went out
+  guint signal_sources[3] = {0, 0, 0};  // the termination-signal watches until the first fires
 
   ~Impl();
 };
