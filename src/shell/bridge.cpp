@@ -10,6 +10,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/main_window.hpp"
 #include "shell/page_scripts.hpp"
+#include "shell/print_setup.hpp"
 #include "shell/shell_impl.hpp"
 
 namespace dv::shell {
@@ -132,6 +133,7 @@ void install_bridge(Shell::Impl& shell) {
   const std::string pattern = std::string(config::kAssetScheme) + "://" + std::string(config::kAssetHost) + "/*";
   const char* allow_list[] = {pattern.c_str(), nullptr};
   add_script(manager, bridge_script(), allow_list);
+  install_print_scale_style(manager, allow_list);
   for (const auto& plugin : shell.plugins) {
     if (!plugin.page_script.empty()) add_script(manager, plugin.page_script, allow_list);
   }
