@@ -87,7 +87,8 @@ export function readSheet(file, { margin = 14.4 } = {}) {
     if (line) {
       line.text += ` ${w.text}`;
       line.bottom = Math.max(line.bottom, w.bottom);
-    } else lines.push({ column, text: w.text, top: w.top, bottom: w.bottom, size: w.size });
+      line.left = Math.min(line.left, w.left);
+    } else lines.push({ column, text: w.text, left: w.left, top: w.top, bottom: w.bottom, size: w.size });
   }
   lines.sort((p, q) => p.column - q.column || p.top - q.top);
   const cells = [];
