@@ -14,10 +14,11 @@ export function programPath() {
 
 /**
  * Starts the program with --automation (plus `args`) in a fresh home folder and waits until the
- * page has loaded. Returns {session, home, stop}.
+ * page has loaded; `home` starts it on a home folder of an earlier run instead, which stop() then
+ * leaves in place. Returns {session, home, stop}.
  */
-export async function startApp({ args = [] } = {}) {
-  const home = makeHome();
+export async function startApp({ args = [], home: given } = {}) {
+  const home = given ?? makeHome();
   // Core X input events, so that key presses the tests send to a message box reach GTK.
   const env = homeEnv(home, { GDK_CORE_DEVICE_EVENTS: "1" });
   const driver = await startDriver({ env });
@@ -32,7 +33,7 @@ export async function startApp({ args = [] } = {}) {
     });
   } catch (error) {
     await driver.stop();
-    await removeHome(home);
+    if (!given) await removeHome(home);
     throw error;
   }
   return {
@@ -41,7 +42,7 @@ export async function startApp({ args = [] } = {}) {
     async stop() {
       await session.delete();
       await driver.stop();
-      await removeHome(home);
+      if (!given) await removeHome(home);
     },
   };
 }
