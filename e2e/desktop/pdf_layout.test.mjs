@@ -28,8 +28,9 @@ async function showPreview(name, paper, month) {
   data.settings.paper = paper;
   const saved = await invokeInPage(session, "save_dataset_cmd", { data, clearMonths: true, skipBackup: true });
   assert.deepEqual(saved, { ok: true, value: null });
-  await session.execute(`window.location.hash = '#/print/${month}'; window.location.reload();`);
-  await waitFor(() => session.execute(`return !!document.querySelector('.sheet-wrap .print-sheet.${paper}')`), {
+  // The old page is marked so that only the reloaded one can answer.
+  await session.execute(`window.__replaced = true; window.location.hash = '#/print/${month}'; window.location.reload();`);
+  await waitFor(() => session.execute(`return !window.__replaced && !!document.querySelector('.sheet-wrap .print-sheet.${paper}')`), {
     what: "the preview",
     timeoutMs: 60000,
   });
