@@ -2,8 +2,10 @@
 // it to PDF the way the program's PDF command does (custom paper 8.5 in wide, portrait, 0.2 in
 // margins, backgrounds printed, "Print to File"), with no application around it.
 //
-// Usage: bare_pdf_print <html file> <output folder> <letter|legal> <count>
-// Prints one line per print: the milliseconds from the start of the print to its end.
+// Usage: bare_pdf_print <html file> <output folder> <letter|legal>
+// Once the page has loaded it prints "ready"; then each line read from standard input starts one
+// print, answered with a line holding the milliseconds from the start of the print to its end.
+// The end of standard input ends the program.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -18,7 +20,6 @@ struct Run {
   WebKitWebView* view = nullptr;
   std::string folder;
   double height = 11.0;
-  int left = 0;
   int done = 0;
   std::chrono::steady_clock::time_point start;
 };
@@ -36,11 +37,17 @@ void on_finished(WebKitPrintOperation* operation, gpointer data) {
   std::printf("%.1f\n", ms.count());
   std::fflush(stdout);
   g_object_unref(operation);
-  if (--run.left > 0) {
-    print_next(run);
-  } else {
+}
+
+gboolean on_input(GIOChannel* channel, GIOCondition, gpointer data) {
+  char* line = nullptr;
+  if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
     gtk_main_quit();
+    return FALSE;
   }
+  g_free(line);
+  print_next(*static_cast<Run*>(data));
+  return TRUE;
 }
 
 void print_next(Run& run) {
@@ -75,21 +82,24 @@ void print_next(Run& run) {
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_FINISHED) print_next(*static_cast<Run*>(data));
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  GIOChannel* input = g_io_channel_unix_new(0);
+  g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), &on_input, data);
+  g_io_channel_unref(input);
+  std::puts("ready");
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 || !gtk_init_check(&argc, &argv)) {
-    std::fputs("usage: bare_pdf_print <html file> <output folder> <letter|legal> <count> (needs a display)\n", stderr);
+  if (argc != 4 || !gtk_init_check(&argc, &argv)) {
+    std::fputs("usage: bare_pdf_print <html file> <output folder> <letter|legal> (needs a display)\n", stderr);
     return 2;
   }
   Run run;
   run.folder = argv[2];
   run.height = std::string(argv[3]) == "legal" ? 14.0 : 11.0;
-  run.left = std::atoi(argv[4]);
-  if (run.left < 1) return 2;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 860);

@@ -4,7 +4,8 @@
 // sheet, no application around it) with the same page setup. Prints the first save after start
 // and the warm median and 95th percentile of both, and their ratio (goal: at most 1.3x). Run
 // under Xvfb (scripts/bench-pdf.sh).
-import { execFileSync } from "node:child_process";
+import { spawn } from "node:child_process";
+import { createInterface } from "node:readline";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -72,19 +73,35 @@ try {
     const page = join(out, "sheet.html");
     writeFileSync(page, html);
 
-    const bareRun = () =>
-      execFileSync(bare, [page, out, PAPER, String(1 + WARMUP + SAMPLES)], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] })
-        .trim()
-        .split("\n")
-        .map(Number);
-    const [bareFirst, ...bareRest] = bareRun();
+    // The bare view runs beside the program; samples alternate so both see the same machine load.
+    const bareProcess = spawn(bare, [page, out, PAPER], { stdio: ["pipe", "pipe", "ignore"] });
+    const bareLines = createInterface({ input: bareProcess.stdout })[Symbol.asyncIterator]();
+    const nextLine = async () => {
+      const { value, done } = await bareLines.next();
+      if (done) throw new Error("the bare view ended");
+      return value;
+    };
+    if ((await nextLine()) !== "ready") throw new Error("the bare view did not load the sheet");
+    const barePrint = async () => {
+      bareProcess.stdin.write("print\n");
+      return Number(await nextLine());
+    };
+    const bareFirst = await barePrint();
 
     const month = [];
-    for (let i = 0; i < WARMUP + SAMPLES; i++) {
-      const ms = await timedSave(i);
-      if (i >= WARMUP) month.push(ms);
+    const bareWarm = [];
+    try {
+      for (let i = 0; i < WARMUP + SAMPLES; i++) {
+        const ms = await timedSave(i);
+        const bareMs = await barePrint();
+        if (i >= WARMUP) {
+          month.push(ms);
+          bareWarm.push(bareMs);
+        }
+      }
+    } finally {
+      bareProcess.stdin.end();
     }
-    const bareWarm = bareRest.slice(WARMUP);
 
     for (const file of [join(out, "month-0.pdf"), join(out, "bare-0.pdf")]) {
       const info = pdfInfo(file);
