@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Benchmarks save_schedule_pdf in the real program under Xvfb: the large dataset's month sheet
-# against the same print of an empty page, measured in the same run.
+# against a bare WebKitGTK view printing a static copy of the same sheet, in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"

@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsqlite3-dev libbrotli-dev libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth webkit2gtk-driver chromium poppler-utils fonts-liberation python3 libx11-6 sqlite3
+  xvfb xauth webkit2gtk-driver chromium poppler-utils fonts-liberation python3 libx11-6 libxtst6 sqlite3
 )
 
 # `--print-packages` lists the Debian packages above, one a line, for the build's package check.

@@ -7,7 +7,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { pdfInfo, pdfText } from "../lib/pdf.mjs";
+import { pdfInfo, pdfText, readSheet, sheetFaults } from "../lib/pdf.mjs";
 import { fixture, launchBrowser, previewDocument, repoRoot, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
 const shotDir = process.env.DOVANTA_SCREENSHOTS ?? join(repoRoot, "build-e2e-browser");
@@ -104,6 +104,46 @@ describe("month view and print sheet", () => {
       for (const screenOnly of ["Build month", "Open slots", "Preview — not saved yet", "Click a day"]) {
         assert.doesNotMatch(words, new RegExp(screenOnly));
       }
+    });
+  });
+
+  it("prints full months of the 40- and 300-person teams on legal with every line inside its cell", async () => {
+    for (const name of ["medium", "large"]) {
+      const data = fixture(name);
+      data.settings.paper = "legal";
+      for (const [month, rows] of [
+        ["2026-03", 5],
+        ["2026-08", 6],
+      ]) {
+        await withPage({ text: previewDocument(data), hash: `#/print/${month}` }, async (page) => {
+          await page.waitForSelector(".sheet-wrap .print-sheet.legal");
+          const dense = await page.locator(".sheet-wrap .print-sheet").evaluate((s) => s.classList.contains("dense"));
+          const file = join(work, `${name}-${month}-legal.pdf`);
+          writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+          assert.deepEqual(pdfInfo(file), { pages: 1, width: 612, height: 1008 });
+          const sheet = readSheet(file);
+          assert.equal(sheet.rows, rows, `${name} ${month}: rows`);
+          assert.equal(sheet.cells.length, 31, `${name} ${month}: day numbers`);
+          assert.deepEqual(sheetFaults(sheet, { bodySize: dense ? 10.5 : 12 }).slice(0, 10), [], `${name} ${month}`);
+        });
+      }
+    }
+  });
+
+  it("prints only the sheet while the day editor is open over the month view", async () => {
+    await withPage({ text: documentWith(), hash: "#/print/2026-03" }, async (page) => {
+      await page.getByRole("button", { name: "Back" }).click();
+      await page.waitForSelector(".month-grid");
+      await page.locator(".month-cell").filter({ has: page.locator(".num", { hasText: /^10$/ }) }).click();
+      await page.getByRole("dialog", { name: "Tuesday 2026-03-10" }).waitFor();
+      const file = join(work, "with-editor.pdf");
+      writeFileSync(file, await page.pdf({ preferCSSPageSize: true }));
+      assert.deepEqual(pdfInfo(file), { pages: 1, width: 612, height: 1008 });
+      assert.doesNotMatch(pdfText(file), /2026-03-10/);
+      const sheet = readSheet(file);
+      assert.equal(sheet.title.map((w) => w.text).join(" "), "March 2026");
+      assert.equal(sheet.cells.length, 31);
+      assert.deepEqual(sheetFaults(sheet).slice(0, 10), []);
     });
   });
 

@@ -102,6 +102,11 @@ export function closeWindow(id) {
   execFileSync("python3", [x11Helper, "close", id]);
 }
 
+/** Presses the Down arrow key in a window. */
+export function pressDown(id) {
+  execFileSync("python3", [x11Helper, "down", id]);
+}
+
 /** Presses Return in a window (its default button answers). */
 export function pressEnter(id) {
   execFileSync("python3", [x11Helper, "enter", id]);
@@ -177,4 +182,14 @@ export async function startWithDataset(dataset) {
   await session.execute("window.location.hash = '#/month'; window.location.reload();");
   await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 60000 });
   return { app, pid, mainId };
+}
+
+/** Clicks the left button at (x, y) of a window, as a pointer would (XTest). */
+export function clickAt(id, x, y) {
+  execFileSync("python3", [x11Helper, "click", id, String(Math.round(x)), String(Math.round(y))]);
+}
+
+/** The colour at (x, y) of a window as "rrggbb". */
+export function pixelAt(id, x, y) {
+  return execFileSync("python3", [x11Helper, "pixel", id, String(Math.round(x)), String(Math.round(y))], { encoding: "utf8" }).trim();
 }

@@ -3,7 +3,10 @@
 Usage: x11_windows.py list <pid>          -> one line per window: "<id> <width>x<height> <title>"
        x11_windows.py close <window id>   -> sends WM_DELETE_WINDOW to that window
        x11_windows.py enter <window id>   -> sends a press and release of the Return key to that window
-Only libX11 through ctypes; the display comes from $DISPLAY.
+       x11_windows.py down <window id>    -> the same with the Down arrow key
+       x11_windows.py click <window id> <x> <y>  -> clicks the left button at that point of the window (XTest)
+       x11_windows.py pixel <window id> <x> <y>  -> the colour at that point of the window as rrggbb
+Only libX11 and libXtst through ctypes; the display comes from $DISPLAY.
 """
 import ctypes
 import ctypes.util
@@ -61,6 +64,14 @@ x11.XFree.argtypes = [ctypes.c_void_p]
 x11.XSetInputFocus.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_ulong]
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c_int, ctypes.c_int,
+                                      ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(Window)]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                          ctypes.c_ulong, ctypes.c_int]
+x11.XGetPixel.restype = ctypes.c_ulong
+x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+x11.XDestroyImage.argtypes = [ctypes.c_void_p]
 
 
 def prop(display, window, name, kind, fmt):
@@ -111,7 +122,7 @@ def main():
         event.xclient.data[1] = 0  # CurrentTime
         x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
         x11.XFlush(display)
-    elif sys.argv[1] == "enter":
+    elif sys.argv[1] in ("enter", "down"):
         window = Window(int(sys.argv[2]))
         x11.XSetInputFocus(display, window, 2, 0)  # RevertToParent, CurrentTime: there is no window manager
         for kind, mask in ((2, 1), (3, 2)):  # KeyPress with KeyPressMask, KeyRelease with KeyReleaseMask
@@ -120,10 +131,28 @@ def main():
             event.xkey.display = display
             event.xkey.window = window
             event.xkey.root = x11.XDefaultRootWindow(display)
-            event.xkey.keycode = x11.XKeysymToKeycode(display, 0xFF0D)  # XK_Return
+            event.xkey.keycode = x11.XKeysymToKeycode(display, 0xFF0D if sys.argv[1] == "enter" else 0xFF54)  # XK_Return, XK_Down
             event.xkey.same_screen = 1
             x11.XSendEvent(display, window, 1, mask, ctypes.byref(event))
         x11.XFlush(display)
+    elif sys.argv[1] == "click":
+        xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        x, y, child = ctypes.c_int(), ctypes.c_int(), Window()
+        x11.XTranslateCoordinates(display, Window(int(sys.argv[2])), x11.XDefaultRootWindow(display), int(sys.argv[3]),
+                                  int(sys.argv[4]), ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
+        xtst.XTestFakeMotionEvent(display, -1, x.value, y.value, 0)
+        xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+        xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+        x11.XFlush(display)
+    elif sys.argv[1] == "pixel":
+        image = x11.XGetImage(display, Window(int(sys.argv[2])), int(sys.argv[3]), int(sys.argv[4]), 1, 1,
+                              0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        if not image:
+            sys.exit("no image")
+        print(f"{x11.XGetPixel(image, 0, 0) & 0xFFFFFF:06x}")
+        x11.XDestroyImage(image)
 
 
 main()

@@ -11,6 +11,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/main_window.hpp"
 #include "shell/page_scripts.hpp"
+#include "shell/print_setup.hpp"
 #include "shell/shell_impl.hpp"
 
 namespace dv::shell {
@@ -141,6 +142,7 @@ void install_bridge(Shell::Impl& shell) {
   const char* allow_list[] = {pattern.c_str(), nullptr};
   add_script(manager, bridge_world_script(), allow_list, world.c_str());
   add_script(manager, bridge_script(), allow_list);
+  install_print_scale_style(manager, allow_list);
   for (const auto& plugin : shell.plugins) {
     if (!plugin.page_script.empty()) add_script(manager, plugin.page_script, allow_list);
   }

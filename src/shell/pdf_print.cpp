@@ -8,13 +8,11 @@
 
 #include "shell/builtin_plugins.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/print_setup.hpp"
 
 namespace dv::shell {
 
 namespace {
-
-constexpr double kPageWidthInches = 8.5;
-constexpr double kMarginInches = 0.2;
 
 // Lives as long as the print operation's signal handlers; dropping it drops its sender, so a
 // print that is torn down without finishing closes the channel.
@@ -40,17 +38,6 @@ void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
 
 void free_completion(gpointer data, GClosure*) { delete static_cast<PrintCompletion*>(data); }
 
-template <class T>
-struct GObjectUnref {
-  void operator()(T* object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
-
-struct PaperSizeFree {
-  void operator()(GtkPaperSize* size) const { gtk_paper_size_free(size); }
-};
-
 }  // namespace
 
 void print_page_to_pdf(PdfPrintRequest request, WebKitWebView* view) {
@@ -63,40 +50,15 @@ void print_page_to_pdf(PdfPrintRequest request, WebKitWebView* view) {
     request.sender.send(fail("This Windows WebView cannot print to PDF: no print operation for this web view"));
     return;
   }
-  GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
-  GObjectPtr<GtkPageSetup> page(gtk_page_setup_new());
-  if (!settings || !page) {
-    g_object_unref(operation);
-    request.sender.send(fail("Could not prepare the PDF: the print settings could not be made"));
-    return;
-  }
-
   // A relative path is taken from the working folder, as the file system would.
-  GObjectPtr<GFile> file(g_file_new_for_path(request.path.c_str()));
-  char* uri = g_file_get_uri(file.get());
-
-  gtk_print_settings_set_orientation(settings.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
-  gtk_print_settings_set_printer(settings.get(), "Print to File");
-  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-  gtk_print_settings_set_scale(settings.get(), 100.0);
+  GFile* file = g_file_new_for_path(request.path.c_str());
+  char* uri = g_file_get_uri(file);
+  g_object_unref(file);
+  GtkPrintSettings* settings = apply_sheet_page_setup(operation, view, request.paper);
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
   g_free(uri);
-
-  const double height = pdf_page_height_inches(request.paper);
-  std::unique_ptr<GtkPaperSize, PaperSizeFree> paper(gtk_paper_size_new_custom(
-      height > 11.0 ? "dovanta-legal" : "dovanta-letter", height > 11.0 ? "Legal" : "Letter", kPageWidthInches, height,
-      GTK_UNIT_INCH));
-  gtk_page_setup_set_paper_size(page.get(), paper.get());
-  gtk_page_setup_set_orientation(page.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
-  gtk_page_setup_set_top_margin(page.get(), kMarginInches, GTK_UNIT_INCH);
-  gtk_page_setup_set_bottom_margin(page.get(), kMarginInches, GTK_UNIT_INCH);
-  gtk_page_setup_set_left_margin(page.get(), kMarginInches, GTK_UNIT_INCH);
-  gtk_page_setup_set_right_margin(page.get(), kMarginInches, GTK_UNIT_INCH);
-  gtk_print_settings_set_paper_size(settings.get(), paper.get());
-
-  webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
-  webkit_print_operation_set_print_settings(operation, settings.get());
-  webkit_print_operation_set_page_setup(operation, page.get());
 
   // One completion owns the handlers' sender; it is freed with the "failed" handler's closure.
   auto* completion = new PrintCompletion{request.sender};

@@ -4,6 +4,7 @@
 #include "config/assets.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/main_window.hpp"
+#include "shell/page_print.hpp"
 #include "shell/shell_impl.hpp"
 
 namespace dv::shell {
@@ -82,6 +83,7 @@ Status create_main_window(Shell::Impl& shell) {
   WebKitWebView* view = WEBKIT_WEB_VIEW(view_widget);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &shell);
+  handle_page_print(view);
 
   GtkWidget* window_widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (window_widget == nullptr) return fail("could not create the window");

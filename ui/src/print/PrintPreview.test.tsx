@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../engine";
 import { useSchedule } from "../state";
@@ -11,6 +11,7 @@ import { useSavePdf } from "./useSavePdf";
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  vi.useRealTimers();
 });
 
 function Preview() {
@@ -19,10 +20,11 @@ function Preview() {
   return <PrintPreview pdf={pdf} />;
 }
 
-async function preview(paper: string) {
+async function preview(paper: string, edit: (data: ReturnType<typeof emptyDataset>) => void = () => {}) {
   const data = emptyDataset();
   data.settings.wizardDone = true;
   data.settings.paper = paper;
+  edit(data);
   window.history.replaceState(null, "", "/#/print/2026-03");
   const handle = renderProvider(new FakeStorage(data), <Preview />);
   await waitFor(() => expect(handle.state().ready).toBe(true));
@@ -44,6 +46,19 @@ describe("PrintPreview", () => {
     expect([help.style.maxWidth, help.style.margin]).toEqual(["8.5in", "0px auto 8px"]);
     expect(frame.querySelector(".sheet-wrap > article.print-sheet")!.getAttribute("aria-label")).toBe("March 2026 print layout");
     expect(frame.querySelector(".preview-bar h1")!.textContent).toBe("Print preview");
+  });
+
+  it("moves the footer's date on when the day changes while the preview stays open", async () => {
+    vi.useFakeTimers({ toFake: ["Date", "setInterval", "clearInterval"] });
+    vi.setSystemTime(new Date(2026, 2, 5, 23, 59, 30));
+    const { container } = await preview("letter", (data) => {
+      data.settings.footerEnabled = true;
+      data.settings.footerFormat = "Printed on {M/D/YYYY}";
+    });
+    const footer = () => container.querySelector(".sheet-wrap .print-foot")!.textContent;
+    expect(footer()).toBe("Printed on 3/5/2026");
+    await act(async () => vi.advanceTimersByTime(60_000));
+    expect(footer()).toBe("Printed on 3/6/2026");
   });
 
   it("prints, goes back and explains Save as PDF in the browser preview", async () => {

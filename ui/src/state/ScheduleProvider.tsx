@@ -4,7 +4,8 @@ import { buildMonth, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotati
 import type { BackupInfo, Dataset, SavedMonths } from "../engine/types";
 import { copyDataset } from "./copyDataset";
 import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
-import { currentMonth, todayString } from "./dates";
+import { currentMonth } from "./dates";
+import { useToday } from "./useToday";
 import { parseRouteHash } from "./route";
 import { createSaveQueue } from "./saveQueue";
 import { createStorage, type StorageAdapter } from "./storage";
@@ -200,7 +201,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   const saved = months[month];
   const shown = saved ? saved.built : live;
   const dirty = useMemo(() => (saved && live ? isMonthChanged(saved, live) : false), [saved, live]);
-  const today = todayString();
+  const today = useToday();
 
   const value = useMemo<ScheduleContextValue>(
     () => ({
