@@ -54,7 +54,7 @@ export function descendantsOf(root) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, "latin1");
-      const [, state, ppid] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const [state, ppid] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
       if (state === "Z") continue;
       if (!children.has(Number(ppid))) children.set(Number(ppid), []);
       children.get(Number(ppid)).push(Number(entry));
@@ -85,6 +85,7 @@ export function pssOf(app) {
       // the process ended meanwhile
     }
   }
+  if (pids.length === 0) throw new Error("no process of the program was found");
   return { mb: kb / 1024, processes: pids.length };
 }
 
