@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 860);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // The automation closes the page (the session ends): the program ends with it, as the real one does.
+  g_signal_connect(view, "close", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_html(g_view, kPage, "about:blank");
   gtk_widget_show_all(window);
   gtk_main();

@@ -42,7 +42,11 @@ export async function launch(binary, home) {
     async close() {
       await session.delete();
       await driver.stop();
-      await waitFor(() => processesUsing(home).length === 0, { what: "the processes to end", timeoutMs: 30000 });
+      // What is still running after a while (a web process that hangs on) is ended, so that the next start is clean.
+      await waitFor(() => processesUsing(home).length === 0, { what: "the processes to end", timeoutMs: 20000 }).catch(() => {
+        for (const pid of processesUsing(home)) process.kill(pid, "SIGKILL");
+        return waitFor(() => processesUsing(home).length === 0, { what: "the processes to be ended", timeoutMs: 10000 });
+      });
     },
   };
 }
