@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { buildMonth, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotationNames } from "../engine";
 import type { BackupInfo, BuiltMonth, Dataset, SavedMonths } from "../engine/types";
-import { afterNextPaint } from "./afterPaint";
+import { noteChange } from "./afterPaint";
 import { copyDataset } from "./copyDataset";
 import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
 import { currentMonth, todayString } from "./dates";
@@ -123,11 +123,9 @@ export function ScheduleProvider({ children, storage: given }: { children: React
         return Promise.reject(e);
       }
       showDataset(copy);
-      // The copy is sent (serialised whole) only once the change is on screen; the queue keeps the order.
-      const painted = afterNextPaint();
+      noteChange();
       return queue.enqueue(async () => {
         try {
-          await painted;
           await storage.saveDataset(copy, { skipBackup: true });
         } catch (e) {
           setSaveFailed(true);
