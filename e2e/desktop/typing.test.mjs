@@ -47,6 +47,8 @@ describe("typing into the large dataset", () => {
        }`,
       [texts],
     );
+    // Fifty whole-dataset saves can take a minute on a busy machine.
+    await app.session.setTimeouts({ script: 180000 });
     const settled = await app.session.executeAsync("const done = arguments[0]; window.__dovantaSettle().then(() => done(true));");
     assert.equal(settled, true);
 
