@@ -1,7 +1,6 @@
 // Storage of the installed program: each operation is one host command or one file dialog.
 import { constants } from "../constants";
 import type { BackupInfo, Dataset, InitResult, LoadStateResult, SavedMonth } from "../engine/types";
-import { changesPainted } from "./afterPaint";
 import type { SaveDatasetOptions, StorageAdapter } from "./storageAdapter";
 
 type Invoke = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
@@ -38,8 +37,6 @@ export class DesktopStorage implements StorageAdapter {
   }
 
   async saveDataset(data: Dataset, options: SaveDatasetOptions = {}): Promise<void> {
-    // The whole dataset is serialised for the host only once the edit is on screen.
-    await changesPainted();
     await this.call("save_dataset_cmd", {
       data,
       clearMonths: options.clearMonths ?? false,

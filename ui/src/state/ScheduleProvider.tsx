@@ -2,7 +2,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { buildMonth, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotationNames } from "../engine";
 import type { BackupInfo, BuiltMonth, Dataset, SavedMonths } from "../engine/types";
-import { noteChange } from "./afterPaint";
 import { copyDataset } from "./copyDataset";
 import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
 import { currentMonth, todayString } from "./dates";
@@ -123,7 +122,6 @@ export function ScheduleProvider({ children, storage: given }: { children: React
         return Promise.reject(e);
       }
       showDataset(copy);
-      noteChange();
       return queue.enqueue(async () => {
         try {
           await storage.saveDataset(copy, { skipBackup: true });

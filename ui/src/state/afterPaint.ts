@@ -24,19 +24,3 @@ export function afterNextPaint(): Promise<void> {
     requestAnimationFrame(() => setTimeout(finish, 0));
   });
 }
-
-let unpainted: Promise<void> | null = null;
-
-/** Notes that the page has just changed what it shows; the next frame will show it. */
-export function noteChange(): void {
-  if (unpainted) return;
-  const painted: Promise<void> = afterNextPaint().then(() => {
-    if (unpainted === painted) unpainted = null;
-  });
-  unpainted = painted;
-}
-
-/** Resolves once every change noted so far has been painted; at once when none is waiting. */
-export function changesPainted(): Promise<void> {
-  return unpainted ?? Promise.resolve();
-}
