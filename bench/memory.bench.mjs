@@ -39,6 +39,8 @@ try {
   console.log(`  after start             program ${mb(programStart)}  bare ${mb(bareStart)}  difference ${(programStart.mb - bareStart.mb).toFixed(0)} MB  ${verdict(programStart, bareStart)}`);
   console.log(`  after ${KEYS} keystrokes    program ${mb(programTyped)}  bare ${mb(bareTyped)}  difference ${(programTyped.mb - bareTyped.mb).toFixed(0)} MB  ${verdict(programTyped, bareTyped)}`);
   console.log("  goal: at most the bare window + 80 MB");
+  console.log(`  by process (MB): after start program: ${programStart.parts}; bare: ${bareStart.parts}`);
+  console.log(`  by process (MB): after ${KEYS} keystrokes program: ${programTyped.parts}; bare: ${bareTyped.parts}`);
 } finally {
   await bare?.close();
   await app?.close();

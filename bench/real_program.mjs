@@ -80,17 +80,26 @@ export function descendantsOf(root) {
 /** Proportional set size of every process the driver started (the program and its children), in MB. */
 export function pssOf(app) {
   let kb = 0;
+  const byName = {};
   const pids = descendantsOf(app.driverPid);
   for (const pid of pids) {
     try {
       const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "latin1"));
-      if (match) kb += Number(match[1]);
+      const name = readFileSync(`/proc/${pid}/comm`, "latin1").trim();
+      if (match) {
+        kb += Number(match[1]);
+        byName[name] = (byName[name] ?? 0) + Number(match[1]) / 1024;
+      }
     } catch {
       // the process ended meanwhile
     }
   }
   if (pids.length === 0) throw new Error("no process of the program was found");
-  return { mb: kb / 1024, processes: pids.length };
+  const parts = Object.entries(byName)
+    .sort((a, b) => b[1] - a[1])
+    .map(([name, mb]) => `${name} ${mb.toFixed(0)}`)
+    .join(", ");
+  return { mb: kb / 1024, processes: pids.length, parts };
 }
 
 /** A home folder whose data file holds the large dataset, stored through the program's save command. */
