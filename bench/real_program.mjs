@@ -118,8 +118,8 @@ export async function homeWithLargeDataset() {
 }
 
 /** Starts the program on a home made by homeWithLargeDataset and waits for the month grid. */
-export async function startProgram(home) {
-  const app = await launch(programPath(), home);
+export async function startProgram(home, binary = programPath()) {
+  const app = await launch(binary, home);
   await waitFor(() => app.session.execute("return !!document.querySelector('.month-grid')"), { what: "the month grid", timeoutMs: 60000 });
   return app;
 }

@@ -50,40 +50,58 @@ const cases = [
   },
 ];
 
+// BENCH_OTHER_BINARY names another build of the program (an older one, say), typed into alternately
+// with this one in the same rounds, so that the two are compared on the same machine state.
+const otherBinary = process.env.BENCH_OTHER_BINARY;
 const home = await homeWithLargeDataset();
+const otherHome = otherBinary ? await homeWithLargeDataset() : null;
 let app;
+let other;
 let bare;
 try {
   app = await startProgram(home);
+  if (otherBinary) other = await startProgram(otherHome, otherBinary);
   bare = await startBare();
   console.log(`keystroke to painted frame, large dataset, ${ROUNDS * KEYS} keys per case, a key every ${PACE_MS} ms (ms)`);
   console.log(`  ${"case".padEnd(32)} median     p95 | bare median     p95 | median ratio  (${loadText()} at start)`);
+  const programs = other ? [app, other] : [app];
   for (const c of cases) {
-    await app.session.execute(c.open);
-    await waitFor(() => app.session.execute(c.ready), { what: c.name, timeoutMs: 30000 });
-    let texts = c.texts;
-    if (c.name.startsWith("Day editor")) {
-      const person = await app.session.execute("return document.querySelector('.day-editor select').options[2].value");
-      texts = (n, at) => c.texts(n, at).map((t) => (t === "@person" ? person : t));
+    const textsOf = [];
+    for (const p of programs) {
+      await p.session.execute(c.open);
+      await waitFor(() => p.session.execute(c.ready), { what: c.name, timeoutMs: 30000 });
+      let texts = c.texts;
+      if (c.name.startsWith("Day editor")) {
+        const person = await p.session.execute("return document.querySelector('.day-editor select').options[2].value");
+        texts = (n, at) => c.texts(n, at).map((t) => (t === "@person" ? person : t));
+      }
+      await typeInPage(p.session, c.field, texts(WARMUP_KEYS, 0), PACE_MS);
+      textsOf.push(texts);
     }
-    await typeInPage(app.session, c.field, texts(WARMUP_KEYS, 0), PACE_MS);
-    const program = [];
+    const timings = programs.map(() => []);
     const baseline = [];
     for (let round = 0; round < ROUNDS; round++) {
-      program.push(...(await typeInPage(app.session, c.field, texts(KEYS, WARMUP_KEYS + round * KEYS), PACE_MS)));
+      for (const [i, p] of programs.entries()) {
+        timings[i].push(...(await typeInPage(p.session, c.field, textsOf[i](KEYS, WARMUP_KEYS + round * KEYS), PACE_MS)));
+      }
       baseline.push(...(await typeInPage(bare.session, "return document.getElementById('text');", keystrokes("Riverside ", KEYS, round * KEYS), PACE_MS)));
     }
-    await settle(app.session);
-    const p = summary(program);
+    for (const p of programs) await settle(p.session);
     const b = summary(baseline);
-    const met = p.p95 <= 50 && p.median <= 2 * b.median ? "goal met" : "goal not met";
-    console.log(
-      `  ${c.name.padEnd(32)}${fmt(p.median)} ${fmt(p.p95)} |    ${fmt(b.median)} ${fmt(b.p95)} | ${(p.median / b.median).toFixed(2)}x  ${met}  (${loadText()})`,
-    );
+    for (const [i, times] of timings.entries()) {
+      const p = summary(times);
+      const met = p.p95 <= 50 && p.median <= 2 * b.median ? "goal met" : "goal not met";
+      const name = i === 0 ? c.name : "  the other build";
+      console.log(
+        `  ${name.padEnd(32)}${fmt(p.median)} ${fmt(p.p95)} |    ${fmt(b.median)} ${fmt(b.p95)} | ${(p.median / b.median).toFixed(2)}x  ${met}  (${loadText()})`,
+      );
+    }
   }
   console.log("  goal: 95th percentile at most 50 ms and median at most 2x the bare window's");
 } finally {
   await bare?.close();
+  await other?.close();
   await app?.close();
   await removeHome(home);
+  if (otherHome) await removeHome(otherHome);
 }
