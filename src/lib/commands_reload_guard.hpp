@@ -26,7 +26,7 @@ struct ReloadGuard {
   std::optional<OffpcRows> offpc;   // an off-PC copy succeeded since the last load
 };
 
-// The guard of one application state, made on first use; main thread only.
+// The guard of one application state, made on first use; only from the thread that runs the commands.
 ReloadGuard& reload_guard(const std::shared_ptr<AppStore>& store);
 
 }  // namespace dv

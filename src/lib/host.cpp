@@ -3,6 +3,7 @@
 #include "lib/host.hpp"
 
 #include <exception>
+#include <future>
 
 #include "backup/close_backup.hpp"
 #include "backup/offpc_restore.hpp"
@@ -11,6 +12,7 @@
 #include "lib/invoke_args.hpp"
 #include "lib/invoke_pdf.hpp"
 #include "lib/invoke_text.hpp"
+#include "lib/worker_pool.hpp"
 
 namespace dv {
 
@@ -94,6 +96,20 @@ Reply run_command(Command command, const std::shared_ptr<AppStore>& store, std::
   return error_reply("Command " + std::string(name) + " not found");
 }
 
+// The one thread that runs the state commands for `dispatch_command`, in the order they were posted.
+WorkerPool& command_thread() {
+  static WorkerPool* thread = new WorkerPool(1);
+  return *thread;
+}
+
+// Waits until every command posted so far has ended.
+void wait_for_commands() {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ended = done->get_future();
+  command_thread().post([done] { done->set_value(); });
+  ended.wait();
+}
+
 }  // namespace
 
 bool invoke_handler(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
@@ -116,9 +132,21 @@ bool invoke_handler(const std::shared_ptr<AppStore>& store, std::string_view com
   return true;
 }
 
+bool dispatch_command(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
+                      const Responder& respond) {
+  const std::optional<Command> found = find_command(command);
+  if (!found) return false;
+  if (*found == Command::SavePdf) return invoke_handler(store, command, args_json, respond);
+  command_thread().post([store, name = std::string(command), args = std::string(args_json), respond] {
+    invoke_handler(store, name, args, respond);
+  });
+  return true;
+}
+
 void on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event) {
   if (event != RunEvent::Exit || !store) return;
   try {
+    wait_for_commands();
     close_backup_at_exit(*store);
   } catch (...) {
     // The window is gone and nobody is left to tell; the exit goes on.

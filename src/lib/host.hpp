@@ -33,9 +33,16 @@ std::shared_ptr<AppStore> setup_hook(const std::filesystem::path& documents);
 bool invoke_handler(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
                     const Responder& respond);
 
+// The program's dispatcher: the same commands, but those that read or write the data file run one
+// at a time, in the order they arrive, on a thread of their own, so a whole-dataset save never
+// holds up the window. Replies, refusals and their order stay those of `invoke_handler`.
+bool dispatch_command(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
+                      const Responder& respond);
+
 enum class RunEvent { Ready, Exit };
 
-// Run-event callback, on the main thread; acts on the exit event only (the close backup).
+// Run-event callback, on the main thread; acts on the exit event only: once every command handed to
+// `dispatch_command` has ended, the close backup.
 void on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event);
 
 }  // namespace dv

@@ -101,7 +101,7 @@ int run(int argc, char** argv) {
         if (store) shell::opener_path_scope().allow_folder(store->data_dir);
       })
       .invoke_handler([&store](std::string_view command, std::string_view args, const Responder& respond) {
-        return invoke_handler(store, command, args, respond);
+        return dispatch_command(store, command, args, respond);
       });
 
   // save_schedule_pdf prints the window's page through the web view.

@@ -1,12 +1,13 @@
 // The page's application state: start, dataset, saved months, shown month and view, and the save queue.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { buildMonth, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotationNames } from "../engine";
-import type { BackupInfo, Dataset, SavedMonths } from "../engine/types";
+import type { BackupInfo, BuiltMonth, Dataset, SavedMonths } from "../engine/types";
 import { copyDataset } from "./copyDataset";
 import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
 import { currentMonth } from "./dates";
 import { useToday } from "./useToday";
 import { parseRouteHash } from "./route";
+import { sameBuildInputs } from "./sameBuildInputs";
 import { createSaveQueue } from "./saveQueue";
 import { createStorage, type StorageAdapter } from "./storage";
 
@@ -197,7 +198,17 @@ export function ScheduleProvider({ children, storage: given }: { children: React
 
   const dismissBanner = useCallback(() => setBannerDismissed(true), []);
 
-  const live = useMemo(() => (ready && !corrupt ? buildMonth(data, month) : null), [ready, corrupt, data, month]);
+  // The last build, kept so that an edit the builder does not read (a print setting, say) shows
+  // the same month without building it again.
+  const lastBuild = useRef<{ data: Dataset; month: string; built: BuiltMonth } | null>(null);
+  const live = useMemo(() => {
+    if (!ready || corrupt) return null;
+    const last = lastBuild.current;
+    if (last && last.month === month && sameBuildInputs(last.data, data)) return last.built;
+    const built = buildMonth(data, month);
+    lastBuild.current = { data, month, built };
+    return built;
+  }, [ready, corrupt, data, month]);
   const saved = months[month];
   const shown = saved ? saved.built : live;
   const dirty = useMemo(() => (saved && live ? isMonthChanged(saved, live) : false), [saved, live]);

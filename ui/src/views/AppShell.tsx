@@ -6,6 +6,7 @@ import { PrintPreview } from "../print/PrintPreview";
 import { PrintSheet } from "../print/PrintSheet";
 import { useSavePdf } from "../print/useSavePdf";
 import { routeHash, useSchedule } from "../state";
+import { afterNextPaint } from "../state/afterPaint";
 import { SetupWizard } from "../wizard/SetupWizard";
 import { DayEditor } from "./day/DayEditor";
 import { EventsView } from "./events/EventsView";
@@ -36,6 +37,19 @@ export function AppShell() {
   const { ready, error, corrupt, view, setView, month, data, shown, today, dataDir } = state;
   const [editDate, setEditDate] = useState<string | null>(null);
   const pdf = useSavePdf(shown?.month ?? month, data.settings.paper, dataDir);
+  // The hidden print copy is first drawn once the first screen has been painted, so it does not hold up the start.
+  const [printCopy, setPrintCopy] = useState(false);
+
+  useEffect(() => {
+    if (!ready || printCopy) return;
+    let alive = true;
+    void afterNextPaint().then(() => {
+      if (alive) setPrintCopy(true);
+    });
+    return () => {
+      alive = false;
+    };
+  }, [ready, printCopy]);
 
   useEffect(() => {
     if (!ready) return;
@@ -78,7 +92,7 @@ export function AppShell() {
         </main>
       </div>
       {editDate !== null && <DayEditor date={editDate} onClose={() => setEditDate(null)} />}
-      {shown && (
+      {shown && printCopy && (
         <div className="print-only" aria-hidden="true">
           <PrintSheet data={data} built={shown} today={today} />
         </div>

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { memo, useState } from "react";
 import { shortWeekdayNames, weekdayOf } from "../engine";
 import type { DayLine } from "../engine/types";
 import { ReminderBanner } from "../backup/ReminderBanner";
@@ -26,6 +26,37 @@ function lineClass(line: DayLine): string {
   }
   return classes.join(" ");
 }
+
+interface MonthDayProps {
+  date: string;
+  day: number;
+  today: boolean;
+  lines: DayLine[] | undefined;
+  onEditDay: (date: string) => void;
+}
+
+function sameLines(a: DayLine[] | undefined, b: DayLine[] | undefined): boolean {
+  if (a === b) return true;
+  if (!a || !b || a.length !== b.length) return false;
+  return a.every((line, i) => line.text === b[i].text && lineClass(line) === lineClass(b[i]));
+}
+
+// One day of the grid; drawn again only when what it shows changes, since every edit builds the whole month anew.
+const MonthDay = memo(
+  function MonthDay({ date, day, today, lines, onEditDay }: MonthDayProps) {
+    return (
+      <button type="button" className={`month-cell${today ? " today" : ""}`} onClick={() => onEditDay(date)}>
+        <span className="num">{day}</span>
+        {lines?.map((line, j) => (
+          <span key={j} className={lineClass(line)}>
+            {line.text}
+          </span>
+        ))}
+      </button>
+    );
+  },
+  (a, b) => a.date === b.date && a.day === b.day && a.today === b.today && a.onEditDay === b.onEditDay && sameLines(a.lines, b.lines),
+);
 
 // The main screen: one month as a calendar of built lines, with building, printing and the open slots.
 export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) {
@@ -124,19 +155,14 @@ export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) 
                   cell === null ? (
                     <div key={i} className="month-empty" />
                   ) : (
-                    <button
+                    <MonthDay
                       key={i}
-                      type="button"
-                      className={`month-cell${cell.date === today ? " today" : ""}`}
-                      onClick={() => onEditDay(cell.date)}
-                    >
-                      <span className="num">{cell.day}</span>
-                      {days.get(cell.date)?.lines.map((line, j) => (
-                        <span key={j} className={lineClass(line)}>
-                          {line.text}
-                        </span>
-                      ))}
-                    </button>
+                      date={cell.date}
+                      day={cell.day}
+                      today={cell.date === today}
+                      lines={days.get(cell.date)?.lines}
+                      onEditDay={onEditDay}
+                    />
                   ),
                 )}
               </div>

@@ -1,5 +1,5 @@
 // The day editor: a modal over the layout for one date, where every choice is one queued update.
-import { useId, useState } from "react";
+import { useId, useMemo, useState } from "react";
 import type { BuiltDay, Dataset } from "../../engine/types";
 import { useSchedule } from "../../state";
 import { personLabel } from "../helpers";
@@ -41,12 +41,20 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
   const [error, setError] = useState<string | null>(null);
 
   const showPeopleBy = data.settings.showPeopleBy;
-  const people = data.people.filter((person) => person.active);
-  const peopleOptions = people.map((person) => (
-    <option key={person.id} value={personChoice(person.id)}>
-      {personLabel(person, showPeopleBy)}
-    </option>
-  ));
+  // Every shift's list offers the same people; the options are made again only when their labels change.
+  const choices = data.people
+    .filter((person) => person.active)
+    .map((person) => [personChoice(person.id), personLabel(person, showPeopleBy)] as const);
+  const choicesKey = JSON.stringify(choices);
+  const peopleOptions = useMemo(
+    () =>
+      choices.map(([value, label]) => (
+        <option key={value} value={value}>
+          {label}
+        </option>
+      )),
+    [choicesKey],
+  );
 
   async function change(mutator: (draft: Dataset) => void) {
     setError(null);

@@ -1,11 +1,33 @@
 // The People screen: the add form and roster on the left, the editor of the chosen person on the right.
-import { useState } from "react";
+import { memo, useState } from "react";
 import type { Employment } from "../../engine/types";
 import { useSchedule } from "../../state";
 import { badgeShown } from "../helpers";
 import "./people.css";
 import { PersonEditor } from "./PersonEditor";
 import { personToAdd, referencedPersonIds, rosterOrder } from "./personRules";
+
+interface RosterRowProps {
+  id: number;
+  badge: string;
+  name: string | null;
+  employment: Employment;
+  active: boolean;
+  selected: boolean;
+  onSelect(id: number): void;
+}
+
+// One roster line; drawn again only when its own values change, not on every edit of the dataset.
+const RosterRow = memo(function RosterRow({ id, badge, name, employment, active, selected, onSelect }: RosterRowProps) {
+  return (
+    <tr className={selected ? "selected" : undefined} onClick={() => onSelect(id)}>
+      <td>{badgeShown(badge) || "—"}</td>
+      <td>{name ?? "—"}</td>
+      <td>{employment === "full" ? "Full-time" : "Part-time"}</td>
+      <td>{active ? "Active" : "Inactive"}</td>
+    </tr>
+  );
+});
 
 export function PeopleView() {
   const { data, update } = useSchedule();
@@ -67,16 +89,16 @@ export function PeopleView() {
             </thead>
             <tbody>
               {rosterOrder(data.people, showPeopleBy).map((person) => (
-                <tr
+                <RosterRow
                   key={person.id}
-                  className={person.id === selectedId ? "selected" : undefined}
-                  onClick={() => setSelectedId(person.id)}
-                >
-                  <td>{badgeShown(person.badge) || "—"}</td>
-                  <td>{person.name ?? "—"}</td>
-                  <td>{person.employment === "full" ? "Full-time" : "Part-time"}</td>
-                  <td>{person.active ? "Active" : "Inactive"}</td>
-                </tr>
+                  id={person.id}
+                  badge={person.badge}
+                  name={person.name}
+                  employment={person.employment}
+                  active={person.active}
+                  selected={person.id === selectedId}
+                  onSelect={setSelectedId}
+                />
               ))}
             </tbody>
           </table>

@@ -1,0 +1,92 @@
+// The program's dispatcher: the state commands run one at a time, in arrival order, away from the
+// caller's thread, with the same replies and refusals as the direct dispatcher; the exit waits for them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "command_test_support.hpp"
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CommandThread : public ::testing::Test {
+ protected:
+  dv::test::TempDir tmp;
+  std::shared_ptr<dv::AppStore> store = dv::setup_hook(tmp.path());
+  std::string large = dv::test::fixture("large.json");
+
+  // The large dataset with another subtitle.
+  std::string with_subtitle(const std::string& subtitle) {
+    const std::string old = "\"subtitle\":\"Riverside Distribution Centre\"";
+    std::string text = large;
+    const std::size_t at = text.find(old);
+    EXPECT_NE(at, std::string::npos);
+    return text.replace(at, old.size(), "\"subtitle\":\"" + subtitle + "\"");
+  }
+
+  std::string stored_subtitle() {
+    auto db = store->db.lock();
+    return dv::test::query(db->get(), "SELECT value FROM settings WHERE key = 'subtitle'");
+  }
+};
+
+struct Answer {
+  int call;
+  dv::Reply reply;
+  std::thread::id thread;
+};
+
+TEST_F(CommandThread, SavesRunInArrivalOrderOffTheCallersThreadWithTheSameRepliesAndRefusals) {
+  std::mutex mutex;
+  std::vector<Answer> answers;
+  std::promise<void> all;
+  constexpr int kCalls = 12;
+  constexpr int kBadCall = 5;  // a call without its data: refused, and the next saves go on
+  const std::string bad_args = R"({"clearMonths":false,"skipBackup":true})";
+  for (int i = 0; i < kCalls; ++i) {
+    const std::string args = i == kBadCall ? bad_args : dv::test::save_args(with_subtitle("Key " + std::to_string(i)));
+    const bool handled = dv::dispatch_command(store, "save_dataset_cmd", args, [&, i](dv::Reply reply) {
+      std::lock_guard hold(mutex);
+      answers.push_back({i, std::move(reply), std::this_thread::get_id()});
+      if (answers.size() == kCalls) all.set_value();
+    });
+    ASSERT_TRUE(handled);
+  }
+  ASSERT_EQ(all.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
+
+  ASSERT_EQ(answers.size(), static_cast<std::size_t>(kCalls));
+  for (int i = 0; i < kCalls; ++i) {
+    EXPECT_EQ(answers[i].call, i) << "replies in call order";
+    EXPECT_NE(answers[i].thread, std::this_thread::get_id());
+    if (i == kBadCall) {
+      EXPECT_FALSE(answers[i].reply.ok);
+      EXPECT_EQ(answers[i].reply.text, dv::test::rejection(store, "save_dataset_cmd", bad_args));
+    } else {
+      EXPECT_TRUE(answers[i].reply.ok) << answers[i].reply.text;
+      EXPECT_EQ(answers[i].reply.text, "null");
+    }
+  }
+  EXPECT_EQ(stored_subtitle(), "Key 11\n");
+}
+
+TEST_F(CommandThread, UnknownNamesAreNotHandled) {
+  bool replied = false;
+  EXPECT_FALSE(dv::dispatch_command(store, "save_dataset", "{}", [&](dv::Reply) { replied = true; }));
+  EXPECT_FALSE(replied);
+}
+
+TEST_F(CommandThread, TheExitWaitsForDispatchedSavesBeforeTheCloseBackup) {
+  // Not waited for here: the exit itself must let the save end before it copies the file.
+  ASSERT_TRUE(dv::dispatch_command(store, "save_dataset_cmd", dv::test::save_args(large), [](dv::Reply) {}));
+  dv::on_run_event(store, dv::RunEvent::Exit);
+  const fs::path backup = tmp.path() / "Dovanta" / "backup" / "dovanta-backup.sqlite";
+  EXPECT_EQ(dv::test::query_file(backup, "SELECT count(*) FROM person"), "300\n");
+}
+
+}  // namespace
