@@ -32,7 +32,15 @@ const Capability& main_capability() {
 }
 
 const std::vector<std::string>& opener_url_scope() {
-  static const std::vector<std::string> scope = {"mailto:*", "tel:*", "http://*", "https://*"};
+  // http and https addresses need a host; the other schemes carry none.
+  static const std::vector<std::string> scope = [] {
+    std::vector<std::string> patterns;
+    for (std::string_view scheme : kOpenableSchemes) {
+      const bool web = scheme == "http" || scheme == "https";
+      patterns.push_back(std::string(scheme) + (web ? "://*" : ":*"));
+    }
+    return patterns;
+  }();
   return scope;
 }
 

@@ -6,16 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "config/product.hpp"  // kVersion, kMakerServer
+
 namespace dv::config {
 
 inline constexpr std::string_view kProductName = "Dovanta";
-inline constexpr std::string_view kVersion = "1.1.5";
 inline constexpr std::string_view kIdentifier = "com.quenwick.rostavo";
 inline constexpr std::string_view kPackageName = "rostavo";
 inline constexpr std::string_view kDescription = "Dovanta, an offline monthly shift planner";
-
-// The maker's web server (without the "www." prefix). Placeholder under the reserved .example domain.
-inline constexpr std::string_view kMakerServer = "quenwick.example";
 
 // The custom URI scheme that serves the embedded page, and the host part of its URLs.
 inline constexpr std::string_view kAssetScheme = "dovanta";

@@ -116,7 +116,8 @@ CREATE TABLE month_state (
 )sql";
 
 // Each preset is seeded unless a rotation already has its pattern or its name; seeded rows
-// take the anchor date of the lowest-id rotation, "2026-01-01" in an empty table.
+// take the anchor date of the lowest-id rotation, "2026-01-01" in an empty table. They are the
+// page's ui/src/engine/rotationPresets.json in the same order (a host test compares them).
 #define DV_SEED_PRESET(NAME, LENGTH, PATTERN)                                                        \
   "INSERT INTO rotation (name, cycle_length_days, pattern, anchor_date) SELECT '" NAME "', " LENGTH  \
   ", '" PATTERN "', COALESCE((SELECT anchor_date FROM rotation ORDER BY id LIMIT 1), '2026-01-01') " \

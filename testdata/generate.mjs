@@ -2,7 +2,7 @@
 // Writes the shared datasets small.json, medium.json and large.json next to this script.
 // Deterministic: a seeded generator, fixed dates, no clock and no dependencies.
 // Run: node testdata/generate.mjs [output folder, default this script's folder]
-import { writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -49,6 +49,12 @@ const YEAR_START = "2026-01-01";
 const YEAR_DAYS = 365;
 const dateInYear = (rnd) => addDays(YEAR_START, rnd.int(0, YEAR_DAYS - 1));
 
+// ------------------------------------------------------------------ definitions shared with the page
+
+function readEngineJson(name) {
+  return JSON.parse(readFileSync(new URL(`../ui/src/engine/${name}`, import.meta.url), "utf8"));
+}
+
 // ------------------------------------------------------------------ records, keys in declaration order
 
 const person = (id, badge, name, employment, active, notes) => ({ id, badge, name, employment, active, notes });
@@ -66,23 +72,11 @@ const scheduleEvent = (id, title, bold, startDate, endDate, recurrence, interval
 const eventException = (eventId, date) => ({ eventId, date });
 const dayOverride = (id, date, shiftId, personId, kind, note) => ({ id, date, shiftId, personId, kind, note });
 
+// The page's default settings, with the wizard finished.
+const DEFAULT_SETTINGS = readEngineJson("defaultSettings.json");
+
 function settings(overrides) {
-  return {
-    titleFormat: "{Month} {YYYY}",
-    subtitle: "Schedule",
-    footerEnabled: true,
-    footerFormat: "Printed on {M/D/YYYY}",
-    openLabel: "Open {shift}",
-    showMiniCalendars: false,
-    showPeopleBy: "id",
-    paper: "letter",
-    backupFolder: null,
-    lastOffpcBackupAt: null,
-    offpcReminderDays: 14,
-    weekStart: "sunday",
-    wizardDone: true,
-    ...overrides,
-  };
+  return { ...DEFAULT_SETTINGS, wizardDone: true, ...overrides };
 }
 
 const dataset = (parts) => ({
@@ -100,12 +94,17 @@ const dataset = (parts) => ({
 });
 
 // The five presets, as the rotation editor and the setup wizard offer them.
+// The page's rotation presets as [name, pattern], under this script's keys.
+const pagePreset = (id) => {
+  const preset = readEngineJson("rotationPresets.json").find((p) => p.id === id);
+  return [preset.name, preset.pattern];
+};
 const PRESETS = {
-  pitman: ["2-2-3 (Pitman)", "10001100111001"],
-  threeFour: ["3 on / 4 off, 4 on / 3 off", "11100001111000"],
-  weekOnOff: ["Week on / week off", "11111110000000"],
-  fourFour: ["4-on-4-off", "11110000"],
-  weekdays: ["Fixed weekdays (Mon\u2013Fri)", "0111110"],
+  pitman: pagePreset("pitman"),
+  threeFour: pagePreset("three-four"),
+  weekOnOff: pagePreset("week-on-week-off"),
+  fourFour: pagePreset("four-on-four-off"),
+  weekdays: pagePreset("weekdays"),
 };
 const presetRotation = (id, key, anchorDate) => rotation(id, PRESETS[key][0], PRESETS[key][1].length, PRESETS[key][1], anchorDate);
 

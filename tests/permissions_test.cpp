@@ -1,4 +1,5 @@
 // The permission check of plugin calls and the URL scopes behind it.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -150,6 +151,24 @@ TEST(ParseUrl, NormalisesSchemeHostAndDefaultPort) {
     EXPECT_EQ(url->origin(), c.origin) << c.text;
     EXPECT_EQ(origin_of(c.text), c.origin) << c.text;
   }
+}
+
+// A request is made from the handle that the scope check read: libcurl's own text of it must
+// be the address the checked parts describe.
+TEST(ParseUrl, KeepsLibcurlsHandleOfTheAddressItChecked) {
+  for (const char* text : {"HTTPS://WWW.Quenwick.Example:443/Path?Q=1#Top", "http://example.org",
+                           "http://[::1]:9000/a", "https://quenwick.example/downloads/../admin",
+                           "https://example.org:8443/x?y=1", "dovanta://localhost/index.html#/month"}) {
+    const auto url = parse_url(text);
+    ASSERT_TRUE(url.ok()) << text << ": " << url.error();
+    ASSERT_NE(url->handle, nullptr) << text;
+    char* read_back = nullptr;
+    ASSERT_EQ(curl_url_get(url->handle.get(), CURLUPART_URL, &read_back, CURLU_NO_DEFAULT_PORT), CURLUE_OK) << text;
+    EXPECT_EQ(std::string(read_back), url->to_string()) << text;
+    curl_free(read_back);
+  }
+  EXPECT_EQ(parse_url("https://quenwick.example/downloads/../admin")->path, "/admin");
+  EXPECT_EQ(parse_url("mailto:planner@example.org")->handle, nullptr);
 }
 
 TEST(ParseUrl, RefusesWhatAnotherParserMightReadDifferently) {

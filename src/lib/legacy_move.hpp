@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <string_view>
 
+#include "lib/data_folder.hpp"
 #include "lib/result.hpp"
 
 namespace dv {
 
-inline constexpr std::string_view kDataFolderName = "Dovanta";
 inline constexpr std::string_view kLegacyFolderName = "Quenwick Rostavo";
-inline constexpr std::string_view kDatabaseFileName = "rostavo.sqlite";
 inline constexpr std::string_view kMarkerFileName = "MOVED-TO-Dovanta.txt";
 inline constexpr std::string_view kMarkerText =
     "Your Dovanta files are now in Documents/Dovanta/.\nThis folder was not deleted.\n";

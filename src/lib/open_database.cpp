@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "backup/close_backup.hpp"
 #include "backup/content_check.hpp"
+#include "lib/data_folder.hpp"
 #include "lib/log.hpp"
 #include "store/schema.hpp"
 
@@ -29,7 +31,7 @@ bool integrity_ok(sqlite3* db) {
 }  // namespace
 
 bool is_stale_backup_name(const std::string& name) {
-  if (name == "dovanta-backup.sqlite" || ends_with(name, ".tmp") || ends_with(name, ".previous")) return false;
+  if (name == kCloseBackupName || ends_with(name, ".tmp") || ends_with(name, ".previous")) return false;
   return ends_with(name, ".sqlite") && (starts_with(name, "rostavo-") || starts_with(name, "dovanta-"));
 }
 
@@ -52,7 +54,7 @@ std::shared_ptr<AppStore> open_database(const fs::path& data_dir) {
   fs::create_directories(data_dir / "backup", ignored);
   fs::create_directories(data_dir / "logs", ignored);
 
-  auto file = open_connection((data_dir / "rostavo.sqlite").string(), kReadWriteFlags);
+  auto file = open_connection((data_dir / kDatabaseFileName).string(), kReadWriteFlags);
   if (!file) {
     append_log(data_dir, "open failed: " + file.error());
     auto memory = open_connection(":memory:", kReadWriteFlags);

@@ -1,4 +1,4 @@
-// The start-up open of the schedule database "rostavo.sqlite" in the data folder.
+// The start-up open of the schedule database (kDatabaseFileName) in the data folder.
 #pragma once
 
 #include <filesystem>

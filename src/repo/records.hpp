@@ -102,7 +102,8 @@ struct DayOverride {
   OptText note;
 };
 
-// Members start at the defaults that a new database and a missing settings row give.
+// Members start at the defaults that a new database and a missing settings row give; the page
+// holds the same values in ui/src/engine/defaultSettings.json (a host test compares them).
 struct Settings {
   std::string titleFormat = "{Month} {YYYY}";
   std::string subtitle = "Schedule";

@@ -126,8 +126,8 @@ struct Hop {
   std::string redirect_url;  // empty when the answer is not a redirection
 };
 
-// One request without following redirections.
-Result<Hop> fetch_once(const std::string& url, const HeaderList& headers, Clock::time_point deadline) {
+// One request without following redirections, to the address libcurl read for the scope check.
+Result<Hop> fetch_once(CURLU* url, const HeaderList& headers, Clock::time_point deadline) {
   const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   if (remaining.count() <= 0) return fail("The request timed out.");
 
@@ -148,7 +148,7 @@ Result<Hop> fetch_once(const std::string& url, const HeaderList& headers, Clock:
 
   Transfer transfer;
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_CURLU, url);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
@@ -249,15 +249,14 @@ Result<HttpResponse> http_fetch(const HttpRequest& request, const LoopbackTestSc
   std::string url = request.url;
   for (int redirections = 0;; ++redirections) {
     // Every address, the first and each redirect target, is checked before it is contacted,
-    // and the transfer uses the normalised text that was checked.
+    // and the transfer is made from libcurl's handle of the address that was checked.
     auto parsed = parse_url(url);
-    if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https") ||
+    if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https") || !parsed->handle ||
         !std::any_of(scope.begin(), scope.end(), [&](const std::string& p) { return url_matches_pattern(*parsed, p); })) {
       return fail(redirections == 0 ? std::string(kUrlNotAllowed) : "A redirection leads to a URL that is not allowed.");
     }
-    parsed->has_fragment = false;
-    parsed->fragment.clear();
-    auto hop = fetch_once(parsed->to_string(), request.headers, deadline);
+    curl_url_set(parsed->handle.get(), CURLUPART_FRAGMENT, nullptr, 0);  // never sent
+    auto hop = fetch_once(parsed->handle.get(), request.headers, deadline);
     if (!hop) return fail(hop.error());
     if (hop->redirect_url.empty()) return std::move(hop->response);
     if (redirections >= max_redirections) return fail("Too many redirections.");

@@ -1,5 +1,9 @@
 #include "shell/page_scripts.hpp"
 
+#include <string>
+
+#include "config/app_config.hpp"
+
 namespace dv::shell {
 
 // A call crosses from the page's world to the bridge world as the detail text of a
@@ -117,11 +121,16 @@ std::string_view dialog_page_script() {
 }
 
 std::string_view opener_page_script() {
-  return R"JS((() => {
+  static const std::string script = [] {
+    std::string protocols;
+    for (std::string_view scheme : config::kOpenableSchemes) {
+      protocols += (protocols.empty() ? "\"" : ", \"") + std::string(scheme) + ":\"";
+    }
+    return R"JS((() => {
   "use strict";
   const ipc = window.__DOVANTA_IPC__;
   if (window.top !== window || !ipc) return;
-  const external = ["http:", "https:", "mailto:", "tel:"];
+  const external = [)JS" + protocols + R"JS(];
   window.addEventListener("click", (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
     const anchor = event.composedPath().find((target) => target && target.nodeName === "A");
@@ -138,6 +147,8 @@ std::string_view opener_page_script() {
     ipc.invoke("plugin:opener|open_url", { url: url.href }).catch(() => {});
   });
 })();)JS";
+  }();
+  return script;
 }
 
 }  // namespace dv::shell

@@ -1,7 +1,12 @@
 #include "shell/url_scope.hpp"
 
+#include <arpa/inet.h>
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
 
 namespace dv::shell {
 namespace {
@@ -18,8 +23,8 @@ std::string lower(std::string_view text) {
 
 bool is_special(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
 
-// Printable ASCII that may stand in a path, query or fragment as written. Everything else
-// (blanks, controls, non-ASCII, backslash, quotes, angle brackets) must come percent-encoded.
+// Printable ASCII that may stand in a URL as written. Everything else (blanks, controls,
+// non-ASCII, backslash, quotes, angle brackets) must come percent-encoded.
 bool is_plain_url_char(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (u <= 0x20 || u >= 0x7f) return false;
@@ -31,7 +36,7 @@ bool is_plain_url_char(char c) {
   }
 }
 
-// Every "%" starts a valid two-digit escape.
+// Plain characters only, and every "%" starts a valid two-digit escape.
 bool valid_text(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (!is_plain_url_char(text[i])) return false;
@@ -40,25 +45,8 @@ bool valid_text(std::string_view text) {
   return true;
 }
 
-bool valid_ipv4(std::string_view host) {
-  int parts = 0;
-  std::size_t i = 0;
-  while (i <= host.size()) {
-    std::size_t j = i;
-    while (j < host.size() && is_digit(host[j])) ++j;
-    const std::size_t len = j - i;
-    if (len == 0 || len > 3 || (len > 1 && host[i] == '0')) return false;
-    if (std::stoi(std::string(host.substr(i, len))) > 255) return false;
-    ++parts;
-    if (j == host.size()) break;
-    if (host[j] != '.') return false;
-    i = j + 1;
-  }
-  return parts == 4;
-}
-
-// Some parsers read a host whose last label is a number ("1", "0x7f") as an IPv4 address in
-// one of several spellings; such a host is only taken as a plain dotted quad.
+// Some readers take a host whose last label is a number ("1", "0x7f") as an IPv4 address in
+// one of several spellings; such a host is only admitted as a plain dotted quad.
 bool looks_numeric(std::string_view host) {
   const std::string_view last = host.substr(host.rfind('.') == std::string_view::npos ? 0 : host.rfind('.') + 1);
   if (last.empty()) return false;
@@ -68,21 +56,21 @@ bool looks_numeric(std::string_view host) {
 
 // A registered name of labels made of letters, digits and "-" (a label neither starts nor
 // ends with "-"), an IPv4 address in dotted decimal, or a bracketed IPv6 address.
-bool valid_host(std::string_view host) {
+bool valid_host(const std::string& host) {
   if (host.empty()) return false;
   if (host.front() == '[') {
-    if (host.size() < 4 || host.back() != ']') return false;
-    const std::string_view inner = host.substr(1, host.size() - 2);
-    return std::all_of(inner.begin(), inner.end(), [](char c) { return is_hex(c) || c == ':' || c == '.'; }) &&
-           inner.find(':') != std::string_view::npos;
+    in6_addr address{};
+    return host.back() == ']' && inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &address) == 1;
   }
-  // Anything that looks numeric must be a proper dotted quad: no "0x7f.1", "2130706433" or "127.1".
-  if (looks_numeric(host)) return valid_ipv4(host);
+  if (looks_numeric(host)) {
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1;  // four decimal parts, no leading zeros
+  }
   std::size_t start = 0;
   while (start <= host.size()) {
     std::size_t end = host.find('.', start);
-    if (end == std::string_view::npos) end = host.size();
-    const std::string_view label = host.substr(start, end - start);
+    if (end == std::string::npos) end = host.size();
+    const std::string_view label = std::string_view(host).substr(start, end - start);
     if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
     for (char c : label) {
       if (!is_alpha(c) && !is_digit(c) && c != '-') return false;
@@ -93,19 +81,21 @@ bool valid_host(std::string_view host) {
   return host.size() <= 253;
 }
 
-Result<int> parse_port(std::string_view text) {
-  if (text.empty() || text.size() > 5) return fail("The URL has an invalid port.");
-  int port = 0;
-  for (char c : text) {
-    if (!is_digit(c)) return fail("The URL has an invalid port.");
-    port = port * 10 + (c - '0');
-  }
-  if (port < 1 || port > 65535) return fail("The URL has an invalid port.");
-  return port;
+// One part of libcurl's handle as written (not decoded); nullopt when the URL has none.
+std::optional<std::string> curl_part(CURLU* handle, CURLUPart what) {
+  char* text = nullptr;
+  if (curl_url_get(handle, what, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+  std::string value(text);
+  curl_free(text);
+  return value;
 }
 
-// Splits "path?query#fragment" into the URL's fields, checking each part's characters.
-Status split_rest(std::string_view rest, ParsedUrl& url) {
+// A URL without authority ("mailto:…", "tel:…"), which libcurl does not read: the scheme,
+// then the path, query and fragment as written.
+Result<ParsedUrl> parse_opaque_url(std::string_view text, std::string scheme) {
+  ParsedUrl url;
+  url.scheme = std::move(scheme);
+  std::string_view rest = text.substr(url.scheme.size() + 1);
   if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
     url.has_fragment = true;
     url.fragment = std::string(rest.substr(hash + 1));
@@ -117,15 +107,60 @@ Status split_rest(std::string_view rest, ParsedUrl& url) {
     rest = rest.substr(0, question);
   }
   url.path = std::string(rest);
-  // "#" may not appear again inside the fragment.
-  if (!valid_text(url.path) || !valid_text(url.query) || !valid_text(url.fragment) ||
-      url.fragment.find('#') != std::string::npos) {
-    return fail("The URL holds characters that are not allowed.");
-  }
-  return {};
+  return url;
 }
 
-// Whether a path holds a "." or ".." segment, plain or percent-encoded.
+// Reads a URL with an authority through libcurl and takes its parts from libcurl's handle.
+// The authority must read back exactly as written (apart from letter case): libcurl reads
+// "127.1", "0x7f.1", "%61" in a host, "http:/x" or "http:///x" its own way, and such
+// addresses are refused rather than silently rewritten.
+Result<ParsedUrl> parse_authority_url(std::string_view text, std::string scheme) {
+  std::shared_ptr<CURLU> handle(curl_url(), curl_url_cleanup);
+  if (!handle) return fail("The URL could not be read.");
+  const std::string owned(text);
+  if (curl_url_set(handle.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return fail("The URL could not be read.");
+  }
+  if (curl_part(handle.get(), CURLUPART_USER) || curl_part(handle.get(), CURLUPART_PASSWORD) ||
+      curl_part(handle.get(), CURLUPART_OPTIONS)) {
+    return fail("The URL names a user.");
+  }
+  ParsedUrl url;
+  url.scheme = std::move(scheme);
+  url.has_authority = true;
+  url.host = lower(curl_part(handle.get(), CURLUPART_HOST).value_or(""));
+  if (const auto port = curl_part(handle.get(), CURLUPART_PORT)) {
+    url.port = std::stoi(*port);  // libcurl has read it as a decimal number up to 65535
+    if (url.port < 1) return fail("The URL has an invalid port.");
+  }
+  if (url.host.empty()) {
+    if (is_special(url.scheme) || url.port >= 0) return fail("The URL has no host.");
+  } else if (!valid_host(url.host)) {
+    return fail("The URL has an invalid host.");
+  }
+  const std::string written = lower(text);
+  const std::string authority = url.scheme + "://" + url.host + (url.port >= 0 ? ":" + std::to_string(url.port) : "");
+  if (written.compare(0, authority.size(), authority) != 0 ||
+      (written.size() > authority.size() && std::string_view("/?#").find(written[authority.size()]) == std::string_view::npos)) {
+    return fail("The URL has an invalid host.");
+  }
+  url.path = curl_part(handle.get(), CURLUPART_PATH).value_or("");
+  if (auto query = curl_part(handle.get(), CURLUPART_QUERY)) {
+    url.has_query = true;
+    url.query = std::move(*query);
+  }
+  if (auto fragment = curl_part(handle.get(), CURLUPART_FRAGMENT)) {
+    url.has_fragment = true;
+    url.fragment = std::move(*fragment);
+  }
+  // The handle carries the host as it was checked, lower-case, for whoever connects with it.
+  if (curl_url_set(handle.get(), CURLUPART_HOST, url.host.empty() ? nullptr : url.host.c_str(), 0) != CURLUE_OK) {
+    return fail("The URL could not be read.");
+  }
+  url.handle = std::move(handle);
+  return url;
+}
+
 bool has_dot_segment(std::string_view path) {
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -142,6 +177,8 @@ bool has_dot_segment(std::string_view path) {
   return false;
 }
 
+// libcurl removes plain "." and ".." segments; encoded ones stay, and a server may still
+// decode them, so a path prefix admits no such segment.
 bool path_matches(std::string_view path, std::string_view pattern_path) {
   if (pattern_path == "/*") return true;
   if (!pattern_path.empty() && pattern_path.back() == '*') {
@@ -177,7 +214,6 @@ std::string ParsedUrl::to_string() const {
 }
 
 Result<ParsedUrl> parse_url(std::string_view text) {
-  ParsedUrl url;
   const auto colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0 || !is_alpha(text[0])) {
     return fail("The URL has no scheme.");
@@ -185,41 +221,13 @@ Result<ParsedUrl> parse_url(std::string_view text) {
   for (char c : text.substr(0, colon)) {
     if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return fail("The URL has no scheme.");
   }
-  url.scheme = lower(text.substr(0, colon));
-  std::string_view rest = text.substr(colon + 1);
-
-  if (rest.substr(0, 2) != "//") {
-    if (is_special(url.scheme)) return fail("The URL has no host.");
-    if (Status s = split_rest(rest, url); !s) return fail(s.error());
-    return url;
+  if (!valid_text(text) || text.find('#') != text.rfind('#')) {
+    return fail("The URL holds characters that are not allowed.");
   }
-  url.has_authority = true;
-  rest = rest.substr(2);
-  const auto authority_end = rest.find_first_of("/?#");
-  const std::string_view authority = rest.substr(0, authority_end);
-  rest = authority_end == std::string_view::npos ? std::string_view{} : rest.substr(authority_end);
-
-  if (authority.find('@') != std::string_view::npos) return fail("The URL names a user.");
-  std::string_view host = authority;
-  // The port follows the last ":" that is outside an IPv6 literal's brackets.
-  const auto bracket = authority.rfind(']');
-  const auto port_colon = authority.rfind(':');
-  if (port_colon != std::string_view::npos && (bracket == std::string_view::npos || port_colon > bracket)) {
-    auto port = parse_port(authority.substr(port_colon + 1));
-    if (!port) return fail(port.error());
-    url.port = *port;
-    host = authority.substr(0, port_colon);
-  }
-  if (host.empty()) {
-    if (is_special(url.scheme) || url.port >= 0) return fail("The URL has no host.");
-  } else if (!valid_host(host)) {
-    return fail("The URL has an invalid host.");
-  }
-  url.host = lower(host);
-  if (Status s = split_rest(rest, url); !s) return fail(s.error());
-  if (!url.path.empty() && url.path.front() != '/') return fail("The URL has an invalid path.");
-  if (url.path.empty() && is_special(url.scheme)) url.path = "/";
-  return url;
+  std::string scheme = lower(text.substr(0, colon));
+  if (text.substr(colon + 1, 2) == "//") return parse_authority_url(text, std::move(scheme));
+  if (is_special(scheme)) return fail("The URL has no host.");
+  return parse_opaque_url(text, std::move(scheme));
 }
 
 bool url_matches_pattern(const ParsedUrl& url, std::string_view pattern) {

@@ -1,13 +1,17 @@
 // Strict URL parsing and matching of URLs against scope patterns. Scopes compare parsed
 // parts (scheme, host, port, path), never raw text, so look-alike hosts, user names in the
-// authority, odd ports and case tricks cannot slip through.
+// authority, odd ports and case tricks cannot slip through. URLs with an authority are read
+// by libcurl, the same reader that makes HTTP requests, and keep libcurl's handle.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/result.hpp"
+
+struct Curl_URL;  // libcurl's URL handle, CURLU
 
 namespace dv::shell {
 
@@ -21,6 +25,10 @@ struct ParsedUrl {
   bool has_query = false;
   std::string fragment;        // without "#"
   bool has_fragment = false;
+  // libcurl's reading of a URL with an authority, from which the parts above were taken (the
+  // host lower-cased); null for a URL without one. A request made from this handle goes to
+  // exactly the address that was checked.
+  std::shared_ptr<Curl_URL> handle;
 
   // The port a connection uses: the explicit one, else the scheme's default (-1 when unknown).
   int effective_port() const;
@@ -32,7 +40,9 @@ struct ParsedUrl {
 
 // Parses an absolute URL strictly: ASCII only, no white space or control characters, no
 // backslash, no user name or password in the authority, a host of letters, digits, "-" and
-// ".", an IPv4 address or a bracketed IPv6 address; http and https need a host.
+// ".", an IPv4 address or a bracketed IPv6 address; http and https need a host. The
+// authority must read back from libcurl as written, so no other spelling of an address
+// (shortened or numeric IPv4, encoded host, missing or extra slashes) gets through.
 Result<ParsedUrl> parse_url(std::string_view text);
 
 // The default port of a scheme (80 for http, 443 for https), -1 when it has none.

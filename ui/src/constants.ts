@@ -1,8 +1,11 @@
 // Fixed values of the page.
-export const APP_VERSION = "1.1.5";
+import product from "../../config/product.json";
 
-/** The maker's web server; keep in step with the host's configuration. */
-export const MAKER_SERVER = "quenwick.example";
+/** The program's version, one definition for the host and the page. */
+export const APP_VERSION: string = product.version;
+
+/** The maker's web server (without "www."), one definition for the host and the page. */
+export const MAKER_SERVER: string = product.makerServer;
 
 export const constants = {
   appName: "Dovanta",

@@ -1,22 +1,10 @@
 // The default settings, the empty dataset and the rename of legacy rotation names.
 import { rotationPresets } from "./recurrence";
 import type { Dataset, Rotation, Settings } from "./types";
+import defaults from "./defaultSettings.json";
 
-export const defaultSettings: Readonly<Settings> = Object.freeze({
-  titleFormat: "{Month} {YYYY}",
-  subtitle: "Schedule",
-  footerEnabled: true,
-  footerFormat: "Printed on {M/D/YYYY}",
-  openLabel: "Open {shift}",
-  showMiniCalendars: false,
-  showPeopleBy: "id",
-  paper: "letter",
-  backupFolder: null,
-  lastOffpcBackupAt: null,
-  offpcReminderDays: 14,
-  weekStart: "sunday",
-  wizardDone: false,
-});
+/** The settings of a new file; the host starts from the same values and the shared fixtures from these. */
+export const defaultSettings: Readonly<Settings> = Object.freeze<Settings>({ ...defaults });
 
 /** A new dataset at every call: no list or object is shared with another dataset or with the defaults. */
 export function emptyDataset(): Dataset {

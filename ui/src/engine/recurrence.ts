@@ -1,6 +1,7 @@
 // Rotation presets, the rotation work-day test and the event recurrence test.
 import { daysBetween, daysInMonth, formatDate, parseDate, positiveModulo, weekdayOf } from "./calendar";
 import type { ScheduleEvent } from "./types";
+import presets from "./rotationPresets.json";
 
 export interface RotationPreset {
   id: string;
@@ -10,43 +11,8 @@ export interface RotationPreset {
   blurb: string;
 }
 
-export const rotationPresets: readonly RotationPreset[] = [
-  {
-    id: "pitman",
-    name: "2-2-3 (Pitman)",
-    cycleLengthDays: 14,
-    pattern: "10001100111001",
-    blurb: "14 days. Two crews trade places: one works when the other is off.",
-  },
-  {
-    id: "three-four",
-    name: "3 on / 4 off, 4 on / 3 off",
-    cycleLengthDays: 14,
-    pattern: "11100001111000",
-    blurb: "14 days: work 3, off 4, work 4, off 3.",
-  },
-  {
-    id: "week-on-week-off",
-    name: "Week on / week off",
-    cycleLengthDays: 14,
-    pattern: "11111110000000",
-    blurb: "14 days: work 7, then off 7.",
-  },
-  {
-    id: "four-on-four-off",
-    name: "4-on-4-off",
-    cycleLengthDays: 8,
-    pattern: "11110000",
-    blurb: "8 days: work 4, then off 4.",
-  },
-  {
-    id: "weekdays",
-    name: "Fixed weekdays (Mon\u2013Fri)",
-    cycleLengthDays: 7,
-    pattern: "0111110",
-    blurb: "Work Monday through Friday. Set the start date to a Sunday.",
-  },
-];
+/** The presets the wizard and the rotation screens offer; the host seeds the same ones into a new file. */
+export const rotationPresets: readonly RotationPreset[] = presets;
 
 /** Position in the cycle of a day that lies `offset` days after the anchor, for a pattern of length L. */
 export function cycleWorks(pattern: string, offset: number, phase: number): boolean {

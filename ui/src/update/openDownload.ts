@@ -1,9 +1,10 @@
 // Opening the download address in the system's browser, or a new tab in the preview.
+import product from "../../../config/product.json";
 import { isDesktop } from "../state/storage";
 
 // The schemes that the program's opener admits; the preview opens no other address either, so a
 // document from the network cannot make it run a javascript: or data: address in a new tab.
-const OPENABLE = new Set(["http:", "https:", "mailto:", "tel:"]);
+const OPENABLE = new Set(product.openableSchemes.map((scheme) => `${scheme}:`));
 
 function openableInPreview(address: string): boolean {
   try {
