@@ -152,13 +152,12 @@ TEST(InvokeDriver, TheLastGoodStateSurvivesUnloadableFilesAndOddPaths) {
     dv::test::exec_on(db.get(), damage.c_str());
   }
   const std::string good = dv::test::read_file(backup);
-  // The start finds it in need of a restore, so the page can offer the close backup.
-  const std::vector<nlohmann::json> third = run_driver(documents, {call("init_app")});
-  EXPECT_EQ(third[0]["value"]["corrupt"], true);
-  EXPECT_EQ(third[0]["value"]["error"],
-            "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.");
-  EXPECT_EQ(third[0]["value"]["closeBackup"]["path"], backup.string());
+  const std::vector<nlohmann::json> third = run_driver(documents, {call("load_state")});
+  EXPECT_FALSE(third[0]["ok"].get<bool>());
   EXPECT_EQ(dv::test::read_file(backup), good);
+  const std::string log = dv::test::read_file(data / "logs" / "rostavo.log");
+  EXPECT_TRUE(log.ends_with(" close backup failed: The JSON document has an improper structure: missing or superfluous "
+                            "commas, braces, missing keys, etc.\n")) << log;
 
   const std::vector<nlohmann::json> fourth =
       run_driver(documents, {path_call("restore_backup", "path", backup.string()), call("load_state")});

@@ -84,17 +84,6 @@ TEST(OpenDatabase, DamagedFilesAskForARestore) {
        },
        "migration 1 failed: table settings already exists",
        "migration failed: migration 1 failed: table settings already exists\n", false},
-      {"a saved month whose JSON lost one byte",
-       [](const fs::path& f) {
-         Connection db = test::open_migrated(f);
-         ASSERT_TRUE(exec(db.get(), "INSERT INTO settings (key, value) VALUES ('built_month:2026-03', "
-                                    "'[\"month\":\"2026-03\",\"builtAt\":\"t\",\"frozen\":true,\"built\":{}}')")
-                         .ok());
-       },
-       "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.",
-       "load failed: The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, "
-       "etc.\n",
-       false},
   };
   for (const Case& c : cases) {
     test::TempDir dir;

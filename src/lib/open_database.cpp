@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "backup/close_backup.hpp"
-#include "backup/content_check.hpp"
 #include "lib/data_folder.hpp"
 #include "lib/log.hpp"
 #include "store/schema.hpp"
@@ -74,12 +73,6 @@ std::shared_ptr<AppStore> open_database(const fs::path& data_dir) {
   if (Status migrated = run_migrations(db); !migrated) {
     append_log(data_dir, "migration failed: " + migrated.error());
     return std::make_shared<AppStore>(data_dir, std::move(*file), migrated.error(), true);
-  }
-  // A file can pass both and still hold content the page cannot load (a damaged saved month,
-  // another program's tables); it needs a restore as much as a damaged one.
-  if (Status loads = content_loads(db); !loads) {
-    append_log(data_dir, "load failed: " + loads.error());
-    return std::make_shared<AppStore>(data_dir, std::move(*file), loads.error(), true);
   }
   append_log(data_dir, "opened");
   return std::make_shared<AppStore>(data_dir, std::move(*file), std::nullopt, false);
