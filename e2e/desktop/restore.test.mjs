@@ -29,8 +29,13 @@ async function closeFromTitleBar() {
     const windows = programWindows(pid);
     return windows.length === 1 ? windows : null;
   }, { what: "the main window" });
-  closeWindow(main.id);
-  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 30000 });
+  // The close is sent again every two seconds until the program has ended: a close event that a
+  // loaded machine delivers before the window takes input is lost, and a repeated one is ignored.
+  await waitFor(() => {
+    if (!isRunning(pid)) return true;
+    if (programWindows(pid).some((w) => w.id === main.id)) closeWindow(main.id);
+    return false;
+  }, { what: "the program to end", intervalMs: 2000, timeoutMs: 60000 });
   await app.stop();
   app = undefined;
 }
