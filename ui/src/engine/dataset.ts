@@ -7,6 +7,20 @@ import defaults from "./defaultSettings.json";
 export const defaultSettings: Readonly<Settings> = Object.freeze<Settings>({ ...defaults });
 
 /** A new dataset at every call: no list or object is shared with another dataset or with the defaults. */
+/** The dataset's record lists, in the dataset's order: everything but the settings. */
+export const RECORD_LISTS = [
+  "people",
+  "shifts",
+  "rotations",
+  "assignments",
+  "weekdayRules",
+  "timeOffTypes",
+  "timeOff",
+  "events",
+  "eventExceptions",
+  "overrides",
+] as const satisfies readonly (keyof Dataset)[];
+
 export function emptyDataset(): Dataset {
   return {
     people: [],

@@ -1,5 +1,5 @@
 // The browser preview's stored document: the whole state as one JSON text in local storage.
-import { emptyDataset } from "../engine";
+import { emptyDataset, RECORD_LISTS } from "../engine";
 import type { BackupInfo, Dataset, SavedMonths } from "../engine/types";
 
 export { backupTimestamp } from "./dates";
@@ -39,20 +39,6 @@ export function normalizeSettings(data: Dataset): Dataset {
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   value !== null && typeof value === "object" && !Array.isArray(value);
-
-/** The dataset's record lists: the page walks every one of them as soon as it has loaded. */
-const RECORD_LISTS = [
-  "people",
-  "shifts",
-  "rotations",
-  "assignments",
-  "weekdayRules",
-  "timeOffTypes",
-  "timeOff",
-  "events",
-  "eventExceptions",
-  "overrides",
-] as const;
 
 /** A dataset the page can load: settings that are an object, and every record list a list of objects. */
 export function isLoadableDataset(data: unknown): data is Dataset {

@@ -1,19 +1,7 @@
 // Whether a month built from one dataset would be built the same from another: the month builder
 // reads every record list and, of the settings, only the open-slot label and how people are shown.
+import { RECORD_LISTS } from "../engine";
 import type { Dataset } from "../engine/types";
-
-const BUILD_LISTS = [
-  "people",
-  "shifts",
-  "rotations",
-  "assignments",
-  "weekdayRules",
-  "timeOffTypes",
-  "timeOff",
-  "events",
-  "eventExceptions",
-  "overrides",
-] as const satisfies readonly (keyof Dataset)[];
 
 /** Deep equality of plain JSON data (numbers, texts, flags, null, lists, objects). */
 function sameValue(a: unknown, b: unknown): boolean {
@@ -41,5 +29,5 @@ function sameValue(a: unknown, b: unknown): boolean {
 export function sameBuildInputs(a: Dataset, b: Dataset): boolean {
   if (a === b) return true;
   if (a.settings?.openLabel !== b.settings?.openLabel || a.settings?.showPeopleBy !== b.settings?.showPeopleBy) return false;
-  return BUILD_LISTS.every((key) => sameValue(a[key], b[key]));
+  return RECORD_LISTS.every((key) => sameValue(a[key], b[key]));
 }
