@@ -15,7 +15,7 @@ import {
   REPEAT_CHOICES,
   toggled,
   type EventForm,
-} from "./eventRecords";
+} from "../../edits/eventRecords";
 import "./events.css";
 
 /** A row of toggle buttons; chosen values are drawn as primary buttons. */

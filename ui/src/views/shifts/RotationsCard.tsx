@@ -3,7 +3,7 @@ import type { RotationPreset } from "../../engine";
 import { useSchedule } from "../../state";
 import { RotationChooser } from "./RotationChooser";
 import { RotationEditor } from "./RotationEditor";
-import { newRotation, newRotationAnchor, peopleCountText, peopleOnRotation, rotationBlurb } from "./rotationRules";
+import { newRotation, newRotationAnchor, peopleCountText, peopleOnRotation, rotationBlurb } from "../../edits/rotationRules";
 import { useWrite } from "./useWrite";
 
 // The rotations card: the list with people counts, the new-rotation chooser and the editor of the shown rotation.

@@ -1,5 +1,5 @@
 import type { Shift } from "../../engine/types";
-import { byPrintOrder } from "./shiftRules";
+import { byPrintOrder } from "../../edits/shiftRules";
 import { ShiftRow } from "./ShiftRow";
 
 export interface ShiftGroupProps {

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import type { Shift } from "../../engine/types";
-import { codeTaken, moveShift, shiftName, shiftTimesText, type MoveDirection } from "./shiftRules";
+import { codeTaken, moveShift, shiftName, shiftTimesText, type MoveDirection } from "../../edits/shiftRules";
 import { useSchedule } from "../../state";
 import { useWrite } from "./useWrite";
 

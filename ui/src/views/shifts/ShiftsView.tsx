@@ -2,7 +2,7 @@ import { useState, type FormEvent } from "react";
 import { useSchedule } from "../../state";
 import { RotationsCard } from "./RotationsCard";
 import { ShiftGroup } from "./ShiftGroup";
-import { firstSelectedShift, newShift } from "./shiftRules";
+import { firstSelectedShift, newShift } from "../../edits/shiftRules";
 import { useWrite } from "./useWrite";
 import "./shifts.css";
 
