@@ -3,7 +3,7 @@ import { useState } from "react";
 import { shortWeekdayNames } from "../../engine";
 import type { Recurrence } from "../../engine/types";
 import { useSchedule } from "../../state";
-import { WeekdayField } from "../WeekdayField";
+import { WeekdayField } from "../../fields/WeekdayField";
 import {
   canAddEvent,
   deleteEvent,
