@@ -1,3 +1,4 @@
+// Placing a person into an open slot of the month, as the open-slots panel does.
 import type { Dataset } from "../engine/types";
 import { nextId } from "./records";
 

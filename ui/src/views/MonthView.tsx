@@ -1,3 +1,4 @@
+// The Month screen: the shown month's calendar, its status, building, printing and the open slots.
 import { memo, useState } from "react";
 import { shortWeekdayNames, weekdayOf } from "../engine";
 import type { DayLine } from "../engine/types";

@@ -1,3 +1,4 @@
+// The Month screen's panel of open slots, each with a person to place into it.
 import { useState } from "react";
 import { compareLabels, shortWeekdayNames, weekdayOf } from "../engine";
 import type { Gap, Person } from "../engine/types";

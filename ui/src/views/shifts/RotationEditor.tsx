@@ -1,3 +1,4 @@
+// The editor of one rotation on the Shifts and rotations screen.
 import { useRef, useState } from "react";
 import type { Rotation } from "../../engine/types";
 import { useSchedule } from "../../state";

@@ -1,3 +1,4 @@
+// The rotations card of the Shifts and rotations screen.
 import { useState } from "react";
 import type { RotationPreset } from "../../engine";
 import { useSchedule } from "../../state";

@@ -1,3 +1,4 @@
+// One group of the shift list, in print order.
 import type { Shift } from "../../engine/types";
 import { byPrintOrder } from "../../edits/shiftRules";
 import { ShiftRow } from "./ShiftRow";

@@ -1,3 +1,4 @@
+// The Shifts and rotations screen.
 import { useState, type FormEvent } from "react";
 import { useSchedule } from "../../state";
 import { RotationsCard } from "./RotationsCard";
