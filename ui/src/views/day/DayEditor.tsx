@@ -2,7 +2,7 @@
 import { useId, useMemo, useState } from "react";
 import type { BuiltDay, Dataset } from "../../engine/types";
 import { useSchedule } from "../../state";
-import { personLabel } from "../helpers";
+import { personLabel } from "../../edits/records";
 import {
   AUTO_CHOICE,
   OPEN_CHOICE,
@@ -13,7 +13,7 @@ import {
   personOfChoice,
   removeEventDate,
   removeTimeOff,
-} from "./dayChanges";
+} from "../../edits/dayChanges";
 import { dayHeading, editorShifts, eventsOfDay, shiftListLabel, shiftListValue, timeOffOfDay, timeOffRowText } from "./dayLists";
 import { pressedOnScrollbar } from "./backdropPress";
 import "./day.css";

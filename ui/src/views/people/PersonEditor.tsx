@@ -2,10 +2,10 @@
 import { useState } from "react";
 import type { Employment, Person } from "../../engine/types";
 import { useSchedule } from "../../state";
-import { badgeShown, badgeStored, personLabel } from "../helpers";
+import { badgeShown, badgeStored, personLabel } from "../../edits/records";
 import { AssignmentRow } from "./AssignmentRow";
 import { PHASE_HELP } from "./phaseHelp";
-import { badgeTakenByOther, newAssignment, newWeekdayRule, personActions } from "./personRules";
+import { badgeTakenByOther, newAssignment, newWeekdayRule, personActions } from "../../edits/personRules";
 import { WeekdayRuleRow } from "./WeekdayRuleRow";
 
 interface PersonEditorProps {

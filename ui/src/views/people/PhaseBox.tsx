@@ -3,7 +3,7 @@
 // into it, not "0-3"), and text that is not yet a number (a lone "-", which the browser reports as empty with
 // bad input) is kept on screen with nothing written. Leaving the box shows the stored phase again.
 import { useState } from "react";
-import { phaseFromBox } from "./assignmentRules";
+import { phaseFromBox } from "../../edits/assignmentRules";
 
 export function PhaseBox({ phase, onPhase }: { phase: number; onPhase(phase: number): void }) {
   const [typed, setTyped] = useState<string | null>(null);

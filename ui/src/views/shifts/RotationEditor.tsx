@@ -1,3 +1,4 @@
+// The editor of one rotation on the Shifts and rotations screen.
 import { useRef, useState } from "react";
 import type { Rotation } from "../../engine/types";
 import { useSchedule } from "../../state";
@@ -11,7 +12,7 @@ import {
   resizePattern,
   rotationInUseText,
   togglePatternDay,
-} from "./rotationRules";
+} from "../../edits/rotationRules";
 import { useWrite } from "./useWrite";
 
 const PATTERN_HINT = `Dark days are work days. ${PHASE_HELP} For 2-2-3 (Pitman), one crew uses 0 and the other uses 7.`;

@@ -1,8 +1,9 @@
+// The Shifts and rotations screen.
 import { useState, type FormEvent } from "react";
 import { useSchedule } from "../../state";
 import { RotationsCard } from "./RotationsCard";
 import { ShiftGroup } from "./ShiftGroup";
-import { firstSelectedShift, newShift } from "./shiftRules";
+import { firstSelectedShift, newShift } from "../../edits/shiftRules";
 import { useWrite } from "./useWrite";
 import "./shifts.css";
 

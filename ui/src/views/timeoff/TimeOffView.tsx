@@ -1,8 +1,8 @@
 // The Time off screen: enter a person's time off for a range of dates, list and remove entries, add kinds of time off.
 import { useState } from "react";
 import { useSchedule } from "../../state";
-import { personLabel } from "../helpers";
-import { canAddTimeOff, datesText, entriesLatestFirst, newTimeOff, newTimeOffType } from "./timeOffRecords";
+import { personLabel } from "../../edits/records";
+import { canAddTimeOff, datesText, entriesLatestFirst, newTimeOff, newTimeOffType } from "../../edits/timeOffRecords";
 import "./timeoff.css";
 
 /** Shown in a choice while nothing is chosen in it. */
