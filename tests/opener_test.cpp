@@ -103,6 +103,9 @@ TEST_F(PathScopeTest, PermitsFilesDirectlyInAnAllowedFolderAfterResolvingLinksAn
       {data_ / ".." / "outside" / "secret.pdf", false},
       {data_ / "link.pdf", false},          // a link inside that leads out
       {data_ / "door" / "secret.pdf", false},  // a folder link that leads out
+      // ".." after a folder link goes up from where the link leads, as the system reads it; a
+      // URI reader that drops "door/.." by its text alone would name the allowed file instead.
+      {data_ / "door" / ".." / "Schedule-2026-03.pdf", false},
       {data_ / "backups" / "copy.pdf", false},  // a subfolder is not the folder itself
       {data_, false},
       {outside_ / "secret.pdf", false},
