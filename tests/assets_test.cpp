@@ -144,7 +144,7 @@ TEST(PageScripts, EachScriptCallsItsFilesFunctionWithItsArguments) {
     std::string arguments;
   } cases[] = {
       {dv::shell::bridge_script(), "bridge.js", ""},
-      {dv::shell::bridge_world_script(), "bridge_world.js", ""},
+      {dv::shell::bridge_world_script(), "bridge_world.js", R"("dovanta_ipc")"},
       {dv::shell::dialog_page_script(), "dialog.js", ""},
       {dv::shell::opener_page_script(), "opener.js", product.at("openableSchemes").dump()},
       {dv::shell::page_paper_script(), "page_paper.js", ""},

@@ -39,7 +39,7 @@ std::string_view bridge_script() {
 }
 
 std::string_view bridge_world_script() {
-  static const std::string script = call_script("/bridge_world.js");
+  static const std::string script = call_script("/bridge_world.js", nlohmann::json::array({kBridgeHandlerName}));
   return script;
 }
 

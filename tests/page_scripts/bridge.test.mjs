@@ -1,5 +1,6 @@
 // The page bridge's two scripts on one shared document: the page's world (bridge.js) and the
 // bridge's own world (bridge_world.js), which alone sees the host's reply-capable message handler.
+// The shell names the handler "dovanta_ipc".
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { runScript, topWindow, frameWindow } from "./run_script.mjs";
@@ -15,7 +16,8 @@ function bridgedPage(host) {
       return Promise.resolve().then(() => host(message));
     },
   };
-  runScript("bridge_world.js", { window: topWindow({ webkit: { messageHandlers: { dovanta_ipc: handler } } }), document });
+  const bridgeWindow = topWindow({ webkit: { messageHandlers: { dovanta_ipc: handler } } });
+  runScript("bridge_world.js", { window: bridgeWindow, document }, "dovanta_ipc");
   const window = topWindow();
   runScript("bridge.js", { window, document });
   return { window, document, posted };
@@ -128,10 +130,11 @@ test("neither script sets anything up inside a frame, and the bridge world needs
     { what: "a frame", window: frameWindow({ webkit: { messageHandlers: { dovanta_ipc: handler } } }) },
     { what: "no webkit", window: topWindow() },
     { what: "another handler", window: topWindow({ webkit: { messageHandlers: { other: handler } } }) },
+    { what: "another name", window: topWindow({ webkit: { messageHandlers: { dovanta_ipc: handler } } }), name: "other" },
   ];
   for (const world of worlds) {
     const document = new EventTarget();
-    runScript("bridge_world.js", { window: world.window, document });
+    runScript("bridge_world.js", { window: world.window, document }, world.name ?? "dovanta_ipc");
     document.dispatchEvent(new CustomEvent("dovanta-bridge-call", { detail: "1:8:init_app{}" }));
   }
   assert.deepEqual(posted, []);
@@ -144,7 +147,8 @@ test("the bridge world drops call events that are not of the call form", () => {
   const posted = [];
   const handler = { postMessage: (message) => (posted.push(message), new Promise(() => {})) };
   const document = new EventTarget();
-  runScript("bridge_world.js", { window: topWindow({ webkit: { messageHandlers: { dovanta_ipc: handler } } }), document });
+  const bridgeWindow = topWindow({ webkit: { messageHandlers: { dovanta_ipc: handler } } });
+  runScript("bridge_world.js", { window: bridgeWindow, document }, "dovanta_ipc");
   for (const detail of [undefined, 12, "", "init_app", ":8:init_app{}", "1:8", "1:-1:x{}", "1:x:init_app{}", "1:1.5:ab{}"]) {
     document.dispatchEvent(new CustomEvent("dovanta-bridge-call", { detail }));
   }

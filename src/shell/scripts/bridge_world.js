@@ -1,10 +1,11 @@
 // In the bridge's own script world: posts each call event of the top document to the message
-// handler, which exists in this world alone, and answers with a reply event (see bridge.js).
-() => {
+// handler named `handlerName`, which exists in this world alone, and answers with a reply event
+// (see bridge.js).
+(handlerName) => {
   "use strict";
   if (window.top !== window) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers.dovanta_ipc;
+  const handler = handlers && handlers[handlerName];
   if (!handler) return;
   const answer = (id, payload) =>
     document.dispatchEvent(new CustomEvent("dovanta-bridge-reply", { detail: id + ":" + payload }));
