@@ -6,8 +6,8 @@
 #include <regex>
 #include <sstream>
 
-#include "lib/documents.hpp"
-#include "lib/log.hpp"
+#include "base/documents.hpp"
+#include "base/log.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "pdf/pdf_call.hpp"
+#include "app/pdf_call.hpp"
 #include "pdf/save_schedule_pdf.hpp"
 
 namespace dv {

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "main/desktop_pdf_host.hpp"
 #include "pdf/save_schedule_pdf.hpp"
 #include "shell/builtin_plugins.hpp"
-#include "shell/pdf_print.hpp"
 #include "test_support.hpp"
 
 namespace dv {
@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DesktopPdfHost : ::testing::Test {
-  void SetUp() override { shell::install_desktop_pdf_host(); }
+  void SetUp() override { install_desktop_pdf_host(); }
   void TearDown() override { install_pdf_host(PdfHost{}); }
 };
 

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "lib/os_error.hpp"
-#include "lib/path_argument.hpp"
+#include "base/os_error.hpp"
+#include "base/path_argument.hpp"
 
 namespace dv {
 namespace fs = std::filesystem;
@@ -32,8 +32,6 @@ PdfHost& installed_host() {
 }
 
 }  // namespace
-
-double pdf_page_height_inches(std::string_view paper) { return paper == "legal" ? 14.0 : 11.0; }
 
 Status save_schedule_pdf(const std::string& path, const std::string& paper, const PdfHost& host,
                          std::chrono::milliseconds wait) {

@@ -1,6 +1,6 @@
 #include "shell/builtin_plugins.hpp"
 
-#include "lib/worker_pool.hpp"
+#include "base/worker_pool.hpp"
 #include "shell/http_plugin.hpp"
 #include "shell/page_scripts.hpp"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "shell/opener_plugin.hpp"
-#include "shell/permissions.hpp"
-#include "shell/plugin_router.hpp"
+#include "shell/policy/permissions.hpp"
+#include "shell/policy/plugin_router.hpp"
 
 namespace dv::shell {
 

@@ -1,0 +1,15 @@
+// The PDF command as the dispatcher hands it over: the call's JSON arguments in, one reply out.
+#pragma once
+
+#include <string_view>
+
+#include "app/command_bridge.hpp"
+
+namespace dv {
+
+// On a worker thread (it blocks up to the print's 30-second wait): reads `path` and `paper` from
+// the call's JSON object with the bridge's argument rules, runs the command with the installed
+// shell side and replies once: null, or the failure text.
+void run_save_schedule_pdf(std::string_view args_json, const Responder& respond);
+
+}  // namespace dv
