@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/pdf_call.hpp"
+#include "app/command_table.hpp"
 #include "pdf/save_schedule_pdf.hpp"
 
 namespace dv {
@@ -24,7 +24,8 @@ struct InstalledFake {
 
 Reply call(std::string_view args) {
   std::vector<Reply> replies;
-  run_save_schedule_pdf(args, [&replies](Reply reply) { replies.push_back(std::move(reply)); });
+  CommandContext context{nullptr};
+  replies.push_back(find_command("save_schedule_pdf")->handler(context, args));
   EXPECT_EQ(replies.size(), 1u);
   return replies.empty() ? Reply{false, "no reply"} : replies.front();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/commands_reload_guard.hpp"
 #include "store/db.hpp"
 
 namespace dv {
@@ -65,6 +66,8 @@ struct AppStore {
   PoisonableMutex<Connection> db;
   PoisonableMutex<std::optional<std::string>> open_error;
   PoisonableMutex<bool> needs_restore;
+  // Read and written only by the thread that runs the data-file commands.
+  ReloadGuard reload_guard;
 
   // The flag; true when its lock is poisoned.
   bool read_needs_restore() {

@@ -1,5 +1,5 @@
-// The command bridge: finds a command by its exact name, reads its arguments in table order and
-// runs its body; and the run-event callback, whose exit event makes the close backup.
+// The command bridge: finds a command in the table by its exact name and runs its handler where
+// the table says; and the run-event callback, whose exit event makes the close backup.
 #include "app/command_bridge.hpp"
 
 #include <exception>
@@ -7,96 +7,43 @@
 
 #include "app/app_store.hpp"
 #include "app/backup_commands.hpp"
-#include "app/commands.hpp"
-#include "app/invoke_args.hpp"
-#include "app/invoke_pdf.hpp"
-#include "backup/close_backup.hpp"
-#include "base/utf8_text.hpp"
+#include "app/command_table.hpp"
 #include "base/worker_pool.hpp"
 
 namespace dv {
 
 namespace {
 
-enum class Command { InitApp, LoadState, SaveDataset, SaveMonth, ListBackups, BackupToFolder, RestoreBackup, SavePdf };
-
-struct CommandName {
-  std::string_view name;
-  Command command;
-};
-
-constexpr CommandName kCommands[] = {
-    {"init_app", Command::InitApp},
-    {"load_state", Command::LoadState},
-    {"save_dataset_cmd", Command::SaveDataset},
-    {"save_month_cmd", Command::SaveMonth},
-    {"list_backups", Command::ListBackups},
-    {"backup_to_folder", Command::BackupToFolder},
-    {"restore_backup", Command::RestoreBackup},
-    {"save_schedule_pdf", Command::SavePdf},
-};
-
-// Exact, case-sensitive match; the length is compared before the bytes.
-std::optional<Command> find_command(std::string_view name) {
-  for (const CommandName& entry : kCommands) {
-    if (entry.name.size() == name.size() && entry.name == name) return entry.command;
+// Runs a data-file command on the calling thread and replies with its outcome.
+void run_here(const Command& command, const std::shared_ptr<AppStore>& store, std::string_view args_json,
+              const Responder& respond) {
+  Reply reply;
+  try {
+    CommandContext context{store.get()};
+    reply = store ? command.handler(context, args_json) : error_reply("The application state is not ready.");
+  } catch (const std::exception& e) {
+    reply = error_reply(e.what());
+  } catch (...) {
+    reply = error_reply("The command failed unexpectedly.");
   }
-  return std::nullopt;
+  respond(std::move(reply));
 }
 
-Reply success(std::string json) { return Reply{true, std::move(json)}; }
-// A failure text as the page receives it: always valid UTF-8 (a path in it may not be).
-Reply error_reply(const std::string& text) { return Reply{false, lossy_utf8(text)}; }
-Reply reply_of(const Status& status) { return status ? success("null") : error_reply(status.error()); }
-Reply reply_of(const Result<std::string>& json) { return json ? success(*json) : error_reply(json.error()); }
-
-Reply run_command(Command command, const std::shared_ptr<AppStore>& store, std::string_view name,
-                  std::string_view args_json) {
-  AppStore& state = *store;
-  switch (command) {
-    case Command::InitApp:
-      return success(init_app(state));
-    case Command::LoadState:
-      return reply_of(load_state(state, reload_guard(store)));
-    case Command::SaveDataset: {
-      const InvokeArgs args(name, args_json);
-      Result<Dataset> data = args.dataset_argument("data");
-      if (!data) return error_reply(data.error());
-      const Result<bool> clear_months = args.bool_argument("clearMonths");
-      if (!clear_months) return error_reply(clear_months.error());
-      const Result<bool> skip_backup = args.bool_argument("skipBackup");
-      if (!skip_backup) return error_reply(skip_backup.error());
-      return reply_of(save_dataset_cmd(state, reload_guard(store), std::move(*data), *clear_months, *skip_backup));
-    }
-    case Command::SaveMonth: {
-      const Result<SavedMonth> saved = InvokeArgs(name, args_json).saved_month_argument("saved");
-      if (!saved) return error_reply(saved.error());
-      return reply_of(save_month_cmd(state, reload_guard(store), *saved));
-    }
-    case Command::ListBackups:
-      return success(list_backups(state));
-    case Command::BackupToFolder: {
-      const Result<std::string> folder = InvokeArgs(name, args_json).string_argument("folder");
-      if (!folder) return error_reply(folder.error());
-      const Result<BackupInfo> copy = backup_to_folder(state, *folder);
-      if (!copy) return error_reply(copy.error());
-      reload_guard(store).offpc = OffpcRows{*folder, copy->modified_at.value_or("")};
-      return success(backup_info_json(*copy));
-    }
-    case Command::RestoreBackup: {
-      const Result<std::string> path = InvokeArgs(name, args_json).string_argument("path");
-      if (!path) return error_reply(path.error());
-      const Status restored = restore_backup(state, *path);
-      if (restored) reload_guard(store) = ReloadGuard{.restored = true, .offpc = std::nullopt};
-      return reply_of(restored);
-    }
-    case Command::SavePdf:
-      break;  // handled before the state is looked at
+// Hands a long-waiting command to the worker pool; the reply comes from there, later.
+void run_on_worker_pool(const Command& command, std::string_view args_json, const Responder& respond) {
+  try {
+    shared_worker_pool().post([&command, respond, args = std::string(args_json)] {
+      CommandContext context{nullptr};
+      respond(command.handler(context, args));
+    });
+  } catch (const std::exception& e) {
+    respond(error_reply(e.what()));
+  } catch (...) {
+    respond(error_reply("The command failed unexpectedly."));
   }
-  return error_reply("Command " + std::string(name) + " not found");
 }
 
-// The one thread that runs the state commands for `dispatch_command`, in the order they were posted.
+// The one thread that runs the data-file commands for `dispatch_command`, in the order they were posted.
 WorkerPool& command_thread() {
   static WorkerPool* thread = new WorkerPool(1);
   return *thread;
@@ -114,32 +61,25 @@ void wait_for_commands() {
 
 bool invoke_handler(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
                     const Responder& respond) {
-  const std::optional<Command> found = find_command(command);
-  if (!found) return false;
-  Reply reply;
-  try {
-    if (*found == Command::SavePdf) {
-      dispatch_save_schedule_pdf(std::string(args_json), respond);  // replies from the worker
-      return true;
-    }
-    reply = store ? run_command(*found, store, command, args_json) : error_reply("The application state is not ready.");
-  } catch (const std::exception& e) {
-    reply = error_reply(e.what());
-  } catch (...) {
-    reply = error_reply("The command failed unexpectedly.");
+  const Command* found = find_command(command);
+  if (found == nullptr) return false;
+  if (found->runs_on == RunsOn::WorkerPool) {
+    run_on_worker_pool(*found, args_json, respond);
+  } else {
+    run_here(*found, store, args_json, respond);
   }
-  respond(std::move(reply));
   return true;
 }
 
 bool dispatch_command(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
                       const Responder& respond) {
-  const std::optional<Command> found = find_command(command);
-  if (!found) return false;
-  if (*found == Command::SavePdf) return invoke_handler(store, command, args_json, respond);
-  command_thread().post([store, name = std::string(command), args = std::string(args_json), respond] {
-    invoke_handler(store, name, args, respond);
-  });
+  const Command* found = find_command(command);
+  if (found == nullptr) return false;
+  if (found->runs_on == RunsOn::WorkerPool) {
+    run_on_worker_pool(*found, args_json, respond);
+    return true;
+  }
+  command_thread().post([found, store, args = std::string(args_json), respond] { run_here(*found, store, args, respond); });
   return true;
 }
 

@@ -6,13 +6,10 @@
 //     ("backup_folder", "last_offpc_backup_at") instead of the page's older values.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace dv {
-
-struct AppStore;
 
 inline constexpr const char* kReloadBeforeSaving = "The schedule was restored. Reload it before saving.";
 
@@ -25,8 +22,5 @@ struct ReloadGuard {
   bool restored = false;            // a restore succeeded since the last load
   std::optional<OffpcRows> offpc;   // an off-PC copy succeeded since the last load
 };
-
-// The guard of one application state, made on first use; only from the thread that runs the commands.
-ReloadGuard& reload_guard(const std::shared_ptr<AppStore>& store);
 
 }  // namespace dv

@@ -5,7 +5,7 @@
 
 namespace dv {
 
-void run_save_schedule_pdf(std::string_view args_json, const Responder& respond) {
+Reply save_schedule_pdf_reply(std::string_view args_json) {
   Reply reply{false, "Saving the PDF was interrupted."};
   try {
     const InvokeArgs args("save_schedule_pdf", args_json);
@@ -20,7 +20,7 @@ void run_save_schedule_pdf(std::string_view args_json, const Responder& respond)
   } catch (...) {
     // the reply stays the interruption text
   }
-  respond(std::move(reply));
+  return reply;
 }
 
 }  // namespace dv

@@ -3,13 +3,13 @@
 
 #include <string_view>
 
-#include "app/command_bridge.hpp"
+#include "base/app_port.hpp"
 
 namespace dv {
 
 // On a worker thread (it blocks up to the print's 30-second wait): reads `path` and `paper` from
 // the call's JSON object with the bridge's argument rules, runs the command with the installed
-// shell side and replies once: null, or the failure text.
-void run_save_schedule_pdf(std::string_view args_json, const Responder& respond);
+// shell side and gives the reply: null, or the failure text.
+Reply save_schedule_pdf_reply(std::string_view args_json);
 
 }  // namespace dv
