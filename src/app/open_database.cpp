@@ -48,10 +48,10 @@ void sweep_stale_backups(const fs::path& folder) {
 
 std::shared_ptr<AppStore> open_database(const fs::path& data_dir) {
   sweep_stale_backups(data_dir / "backups");
-  sweep_stale_backups(data_dir / "backup");
+  sweep_stale_backups(data_dir / kBackupFolderName);
   std::error_code ignored;
-  fs::create_directories(data_dir / "backup", ignored);
-  fs::create_directories(data_dir / "logs", ignored);
+  fs::create_directories(data_dir / kBackupFolderName, ignored);
+  fs::create_directories(data_dir / kLogFolderName, ignored);
 
   auto file = open_connection((data_dir / kDatabaseFileName).string(), kReadWriteFlags);
   if (!file) {

@@ -6,6 +6,9 @@
 
 namespace dv {
 
+inline constexpr std::string_view kLogFolderName = "logs";
+inline constexpr std::string_view kLogFileName = "rostavo.log";
+
 // Appends "<local time %Y-%m-%d %H:%M:%S> <message>\n". Never reports a failure.
 void append_log(const std::filesystem::path& data_dir, std::string_view message);
 

@@ -7,6 +7,9 @@
 
 namespace dv {
 
+// Whether the bytes are valid UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
 // The text as valid UTF-8: every byte sequence that is not valid UTF-8 becomes U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
