@@ -15,8 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DesktopPdfHost : ::testing::Test {
-  void SetUp() override { install_desktop_pdf_host(); }
+  void SetUp() override { install_desktop_pdf_host(opener_scope); }
   void TearDown() override { install_pdf_host(PdfHost{}); }
+  shell::PathScope opener_scope;
 };
 
 TEST_F(DesktopPdfHost, WithoutAWindowThePrintIsRefusedAtOnce) {
@@ -36,7 +37,7 @@ TEST_F(DesktopPdfHost, AWrittenFileIsOpenedToTheOpenerButNotTheOtherFilesOfItsFo
   std::ofstream(written) << "%PDF-1.4\n";
   std::ofstream(dir.path() / "other" / "a.pdf") << "%PDF-1.4\n";
   std::ofstream(dir.path() / "chosen" / "secret.txt") << "not for the opener\n";
-  const shell::PathScope& scope = shell::opener_path_scope();
+  const shell::PathScope& scope = opener_scope;
   ASSERT_FALSE(scope.permits(written));
 
   installed_pdf_host().on_written(written);

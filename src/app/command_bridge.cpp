@@ -75,10 +75,7 @@ bool dispatch_command(const std::shared_ptr<AppStore>& store, std::string_view c
                       const Responder& respond) {
   const Command* found = find_command(command);
   if (found == nullptr) return false;
-  if (found->runs_on == RunsOn::WorkerPool) {
-    run_on_worker_pool(*found, args_json, respond);
-    return true;
-  }
+  if (found->runs_on == RunsOn::WorkerPool) return invoke_handler(store, command, args_json, respond);
   command_thread().post([found, store, args = std::string(args_json), respond] { run_here(*found, store, args, respond); });
   return true;
 }

@@ -90,22 +90,25 @@ int run(int argc, char** argv) {
   const shell::LoopbackTestScope* http_test_scope = options.http_test_scope ? &*options.http_test_scope : nullptr;
 
   std::shared_ptr<AppStore> store;
+  // The folders and files the opener may open: the data folder and every PDF written. It lives
+  // until the process ends: the program leaves through exit, never by returning from here.
+  shell::PathScope opener_scope;
   shell::ShellBuilder builder(options);
   builder.plugin(shell::dialog_plugin())
       .plugin(shell::http_plugin(http_test_scope))
-      .plugin(shell::opener_plugin(shell::opener_path_scope()));
+      .plugin(shell::opener_plugin(opener_scope));
   builder
-      .setup_hook([&store](const std::filesystem::path& documents) {
+      .setup_hook([&store, &opener_scope](const std::filesystem::path& documents) {
         store = setup_hook(documents);
         // The opener may open and show files in the data folder (saved PDFs add their own folders).
-        if (store) shell::opener_path_scope().allow_folder(store->data_dir);
+        if (store) opener_scope.allow_folder(store->data_dir);
       })
       .invoke_handler([&store](std::string_view command, std::string_view args, const Responder& respond) {
         return dispatch_command(store, command, args, respond);
       });
 
   // save_schedule_pdf prints the window's page through the web view.
-  install_desktop_pdf_host();
+  install_desktop_pdf_host(opener_scope);
 
   const config::AppContext context = build_context_or_exit();
   auto shell = builder.build(context);

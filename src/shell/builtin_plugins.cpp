@@ -32,9 +32,4 @@ Plugin opener_plugin(const PathScope& scope) {
   return plugin;
 }
 
-PathScope& opener_path_scope() {
-  static PathScope scope;
-  return scope;
-}
-
 }  // namespace dv::shell
