@@ -15,14 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DesktopPdfHost : ::testing::Test {
-  void SetUp() override { install_desktop_pdf_host(opener_scope); }
-  void TearDown() override { install_pdf_host(PdfHost{}); }
   shell::PathScope opener_scope;
+  const PdfHost host = desktop_pdf_host(opener_scope);
 };
 
 TEST_F(DesktopPdfHost, WithoutAWindowThePrintIsRefusedAtOnce) {
   test::TempDir dir;
-  const Status reply = save_schedule_pdf((dir.path() / "new" / "x.pdf").string(), "letter", installed_pdf_host());
+  const Status reply = save_schedule_pdf((dir.path() / "new" / "x.pdf").string(), "letter", host);
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "Could not print the page: the window is closed");
   // The folder was made before the hand-over, as the command's steps go.
@@ -40,7 +39,7 @@ TEST_F(DesktopPdfHost, AWrittenFileIsOpenedToTheOpenerButNotTheOtherFilesOfItsFo
   const shell::PathScope& scope = opener_scope;
   ASSERT_FALSE(scope.permits(written));
 
-  installed_pdf_host().on_written(written);
+  host.on_written(written);
 
   EXPECT_TRUE(scope.permits(written));
   EXPECT_FALSE(scope.permits(dir.path() / "chosen" / "secret.txt"));

@@ -19,7 +19,8 @@ void run_here(const Command& command, const std::shared_ptr<AppStore>& store, st
               const Responder& respond) {
   Reply reply;
   try {
-    CommandContext context{store.get()};
+    const PdfHost no_window;
+    CommandContext context{store.get(), no_window};
     reply = store ? command.handler(context, args_json) : error_reply("The application state is not ready.");
   } catch (const std::exception& e) {
     reply = error_reply(e.what());
@@ -30,10 +31,11 @@ void run_here(const Command& command, const std::shared_ptr<AppStore>& store, st
 }
 
 // Hands a long-waiting command to the worker pool; the reply comes from there, later.
-void run_on_worker_pool(const Command& command, std::string_view args_json, const Responder& respond) {
+void run_on_worker_pool(const Command& command, std::string_view args_json, const Responder& respond,
+                        const PdfHost& pdf_host) {
   try {
-    shared_worker_pool().post([&command, respond, args = std::string(args_json)] {
-      CommandContext context{nullptr};
+    shared_worker_pool().post([&command, respond, args = std::string(args_json), pdf_host] {
+      CommandContext context{nullptr, pdf_host};
       respond(command.handler(context, args));
     });
   } catch (const std::exception& e) {
@@ -60,11 +62,11 @@ void wait_for_commands() {
 }  // namespace
 
 bool invoke_handler(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
-                    const Responder& respond) {
+                    const Responder& respond, const PdfHost& pdf_host) {
   const Command* found = find_command(command);
   if (found == nullptr) return false;
   if (found->runs_on == RunsOn::WorkerPool) {
-    run_on_worker_pool(*found, args_json, respond);
+    run_on_worker_pool(*found, args_json, respond, pdf_host);
   } else {
     run_here(*found, store, args_json, respond);
   }
@@ -72,10 +74,10 @@ bool invoke_handler(const std::shared_ptr<AppStore>& store, std::string_view com
 }
 
 bool dispatch_command(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
-                      const Responder& respond) {
+                      const Responder& respond, const PdfHost& pdf_host) {
   const Command* found = find_command(command);
   if (found == nullptr) return false;
-  if (found->runs_on == RunsOn::WorkerPool) return invoke_handler(store, command, args_json, respond);
+  if (found->runs_on == RunsOn::WorkerPool) return invoke_handler(store, command, args_json, respond, pdf_host);
   command_thread().post([found, store, args = std::string(args_json), respond] { run_here(*found, store, args, respond); });
   return true;
 }

@@ -58,7 +58,9 @@ Reply restore_backup_call(CommandContext& context, std::string_view args_json) {
   return reply_of(restored);
 }
 
-Reply save_schedule_pdf_call(CommandContext&, std::string_view args_json) { return save_schedule_pdf_reply(args_json); }
+Reply save_schedule_pdf_call(CommandContext& context, std::string_view args_json) {
+  return save_schedule_pdf_reply(args_json, context.pdf_host);
+}
 
 constexpr Command kCommands[] = {
     {"init_app", RunsOn::DataFileThread, &init_app_call},

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/app_port.hpp"
+#include "pdf/save_schedule_pdf.hpp"
 
 namespace dv {
 
@@ -18,9 +19,11 @@ struct AppStore;
 enum class RunsOn { DataFileThread, WorkerPool };
 
 // What a handler works on: the application state (none before the start-up hook has run; the
-// dispatcher refuses the data-file commands then) with its reload guard.
+// dispatcher refuses the data-file commands then) with its reload guard, and the shell's side of
+// the PDF command (empty without a window).
 struct CommandContext {
   AppStore* store;
+  const PdfHost& pdf_host;
 };
 
 struct Command {

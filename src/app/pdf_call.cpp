@@ -5,7 +5,7 @@
 
 namespace dv {
 
-Reply save_schedule_pdf_reply(std::string_view args_json) {
+Reply save_schedule_pdf_reply(std::string_view args_json, const PdfHost& pdf_host) {
   Reply reply{false, "Saving the PDF was interrupted."};
   try {
     const InvokeArgs args("save_schedule_pdf", args_json);
@@ -14,7 +14,7 @@ Reply save_schedule_pdf_reply(std::string_view args_json) {
     if (!paper) {
       reply = Reply{false, paper.error()};
     } else {
-      const Status written = save_schedule_pdf(*path, *paper, installed_pdf_host());
+      const Status written = save_schedule_pdf(*path, *paper, pdf_host);
       reply = written ? Reply{true, "null"} : Reply{false, written.error()};
     }
   } catch (...) {

@@ -2,12 +2,13 @@
 // page, and the opener may then reach every PDF written.
 #pragma once
 
+#include "pdf/save_schedule_pdf.hpp"
 #include "shell/opener_plugin.hpp"
 
 namespace dv {
 
-// Installs that side for save_schedule_pdf; every PDF written is added to `opener_scope`, which
-// must outlive the installed side. Called once by the program entry.
-void install_desktop_pdf_host(shell::PathScope& opener_scope);
+// That side for save_schedule_pdf; every PDF written is added to `opener_scope`, which must
+// outlive it.
+PdfHost desktop_pdf_host(shell::PathScope& opener_scope);
 
 }  // namespace dv

@@ -93,6 +93,8 @@ int run(int argc, char** argv) {
   // The folders and files the opener may open: the data folder and every PDF written. It lives
   // until the process ends: the program leaves through exit, never by returning from here.
   shell::PathScope opener_scope;
+  // save_schedule_pdf prints the window's page through the web view.
+  const PdfHost pdf_host = desktop_pdf_host(opener_scope);
   shell::ShellBuilder builder(options);
   builder.plugin(shell::dialog_plugin())
       .plugin(shell::http_plugin(http_test_scope))
@@ -103,12 +105,9 @@ int run(int argc, char** argv) {
         // The opener may open and show files in the data folder (saved PDFs add their own folders).
         if (store) opener_scope.allow_folder(store->data_dir);
       })
-      .invoke_handler([&store](std::string_view command, std::string_view args, const Responder& respond) {
-        return dispatch_command(store, command, args, respond);
+      .invoke_handler([&store, &pdf_host](std::string_view command, std::string_view args, const Responder& respond) {
+        return dispatch_command(store, command, args, respond, pdf_host);
       });
-
-  // save_schedule_pdf prints the window's page through the web view.
-  install_desktop_pdf_host(opener_scope);
 
   const config::AppContext context = build_context_or_exit();
   auto shell = builder.build(context);

@@ -1,6 +1,5 @@
 #include "pdf/save_schedule_pdf.hpp"
 
-#include <mutex>
 #include <system_error>
 
 #include "base/os_error.hpp"
@@ -23,12 +22,6 @@ Status make_folder(const std::string& folder) {
   fs::create_directories(fs::path(folder), ec);
   if (ec) return fail("Could not use that folder: " + os_error_text(ec));
   return Status::success();
-}
-
-std::mutex installed_mutex;
-PdfHost& installed_host() {
-  static PdfHost host;
-  return host;
 }
 
 }  // namespace
@@ -56,16 +49,6 @@ Status save_schedule_pdf(const std::string& path, const std::string& paper, cons
     host.on_written(ec ? fs::path(path) : written);
   }
   return *result;
-}
-
-void install_pdf_host(PdfHost host) {
-  std::lock_guard lock(installed_mutex);
-  installed_host() = std::move(host);
-}
-
-PdfHost installed_pdf_host() {
-  std::lock_guard lock(installed_mutex);
-  return installed_host();
 }
 
 }  // namespace dv

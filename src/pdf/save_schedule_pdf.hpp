@@ -32,11 +32,4 @@ struct PdfHost {
 Status save_schedule_pdf(const std::string& path, const std::string& paper, const PdfHost& host,
                          std::chrono::milliseconds wait = std::chrono::seconds(PDF_WAIT_SECONDS));
 
-// The program's shell side: installed once by the program entry before the window runs, read by
-// the dispatcher's worker task, which then calls
-//   save_schedule_pdf(path, paper, installed_pdf_host())
-// with the call's `path` and `paper` arguments and replies null or the failure text.
-void install_pdf_host(PdfHost host);
-PdfHost installed_pdf_host();
-
 }  // namespace dv
