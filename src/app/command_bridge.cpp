@@ -19,8 +19,8 @@ void run_here(const Command& command, const std::shared_ptr<AppStore>& store, st
               const Responder& respond) {
   Reply reply;
   try {
-    const PdfHost no_window;
-    CommandContext context{store.get(), no_window};
+    const PdfHost no_print;  // the data-file commands print nothing
+    CommandContext context{store.get(), no_print};
     reply = store ? command.handler(context, args_json) : error_reply("The application state is not ready.");
   } catch (const std::exception& e) {
     reply = error_reply(e.what());
