@@ -23,8 +23,8 @@
 #include <variant>
 #include <vector>
 
-#include "lib/app_store.hpp"
-#include "lib/host.hpp"
+#include "app/app_store.hpp"
+#include "app/command_bridge.hpp"
 #include "repo/json_value.hpp"
 #include "store/db.hpp"
 

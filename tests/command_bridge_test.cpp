@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "app/legacy_move.hpp"
 #include "command_test_support.hpp"
 #include "repo/json_value.hpp"
-#include "lib/legacy_move.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_store.hpp"
+#include "app/command_bridge.hpp"
 #include "backup/copies.hpp"
-#include "lib/app_store.hpp"
-#include "lib/host.hpp"
 #include "store/db.hpp"
 
 namespace dv::test {

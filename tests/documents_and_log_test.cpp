@@ -6,8 +6,8 @@
 #include <regex>
 #include <sstream>
 
-#include "lib/documents.hpp"
-#include "lib/log.hpp"
+#include "base/documents.hpp"
+#include "base/log.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocumentsFallback,
                          ::testing::Values(EnvCase{"/p", "/h", "/p/Documents"}, EnvCase{nullptr, "/h", "/h/Documents"},
                                            EnvCase{nullptr, nullptr, "."},
                                            EnvCase{"/bad\xff", "/h", "/h/Documents"},
-                                           EnvCase{"/bad\xff", "/bad\xfe", "."}));
+                                           EnvCase{"/bad\xff", "/bad\xfe", "."},
+                                           // an overlong form, a surrogate and a code point past U+10FFFF
+                                           EnvCase{"/bad\xc0\xaf", "/h", "/h/Documents"},
+                                           EnvCase{"/bad\xed\xa0\x80", "/h", "/h/Documents"},
+                                           EnvCase{"/bad\xf4\x90\x80\x80", "/h", "/h/Documents"},
+                                           EnvCase{"/caf\xc3\xa9", "/h", "/caf\xc3\xa9/Documents"}));
 
 TEST(DocumentsFolder, PrefersThePlatformFolder) {
   EXPECT_EQ(dv::find_documents_folder(fs::path("/x/Documents")), fs::path("/x/Documents"));

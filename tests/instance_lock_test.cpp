@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "lib/instance_lock.hpp"
+#include "base/instance_lock.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;

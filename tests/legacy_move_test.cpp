@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/legacy_move.hpp"
 #include "command_test_support.hpp"
-#include "lib/legacy_move.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;

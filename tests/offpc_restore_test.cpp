@@ -10,10 +10,11 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "backup/offpc_restore.hpp"
+#include "app/backup_commands.hpp"
+#include "app/commands_reload_guard.hpp"
+#include "backup/restore.hpp"
+#include "base/local_time.hpp"
 #include "command_test_support.hpp"
-#include "lib/commands_reload_guard.hpp"
-#include "lib/local_time.hpp"
 #include "store/schema.hpp"
 #include "test_support.hpp"
 

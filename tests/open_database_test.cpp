@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "lib/open_database.hpp"
+#include "app/open_database.hpp"
 #include "store_test_support.hpp"
 #include "test_support.hpp"
 

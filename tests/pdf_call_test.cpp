@@ -3,28 +3,26 @@
 
 #include <vector>
 
-#include "pdf/pdf_call.hpp"
+#include "app/command_table.hpp"
 #include "pdf/save_schedule_pdf.hpp"
 
 namespace dv {
 namespace {
 
-struct InstalledFake {
+struct FakeShell {
   std::vector<std::pair<std::string, std::string>> calls;
-  InstalledFake() {
-    install_pdf_host(PdfHost{[this](PdfPrintRequest request) {
-                               calls.emplace_back(request.path, request.paper);
-                               request.sender.send(Status::success());
-                               return Status::success();
-                             },
-                             {}});
-  }
-  ~InstalledFake() { install_pdf_host(PdfHost{}); }
+  PdfHost host{[this](PdfPrintRequest request) {
+                 calls.emplace_back(request.path, request.paper);
+                 request.sender.send(Status::success());
+                 return Status::success();
+               },
+               {}};
 };
 
-Reply call(std::string_view args) {
+Reply call(const FakeShell& shell, std::string_view args) {
   std::vector<Reply> replies;
-  run_save_schedule_pdf(args, [&replies](Reply reply) { replies.push_back(std::move(reply)); });
+  CommandContext context{nullptr, shell.host};
+  replies.push_back(find_command("save_schedule_pdf")->handler(context, args));
   EXPECT_EQ(replies.size(), 1u);
   return replies.empty() ? Reply{false, "no reply"} : replies.front();
 }
@@ -48,8 +46,8 @@ TEST(PdfCall, ReadsItsArgumentsInOrderAndRepliesOnce) {
       {R"({"path":"  ","paper":"letter"})", false, "Choose a file name."},
   };
   for (const Case& c : cases) {
-    InstalledFake shell;
-    const Reply reply = call(c.args);
+    FakeShell shell;
+    const Reply reply = call(shell, c.args);
     EXPECT_EQ(reply.ok, c.ok) << c.args;
     EXPECT_EQ(reply.text, c.text) << c.args;
     EXPECT_EQ(shell.calls.size(), c.ok ? 1u : 0u) << c.args;
@@ -57,8 +55,8 @@ TEST(PdfCall, ReadsItsArgumentsInOrderAndRepliesOnce) {
 }
 
 TEST(PdfCall, PassesThePathAndPaperAsReceived) {
-  InstalledFake shell;
-  EXPECT_TRUE(call(R"({"path":" x y.pdf ","paper":"Legal"})").ok);
+  FakeShell shell;
+  EXPECT_TRUE(call(shell, R"({"path":" x y.pdf ","paper":"Legal"})").ok);
   ASSERT_EQ(shell.calls.size(), 1u);
   EXPECT_EQ(shell.calls[0].first, " x y.pdf ");
   EXPECT_EQ(shell.calls[0].second, "Legal");

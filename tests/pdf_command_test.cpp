@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "app/command_bridge.hpp"
 #include "pdf/save_schedule_pdf.hpp"
 #include "test_support.hpp"
 
@@ -178,17 +181,24 @@ TEST(PdfCommand, WithoutAnInstalledShellThePrintCannotStart) {
   EXPECT_EQ(reply.error().rfind("Could not print the page: ", 0), 0u) << reply.error();
 }
 
-TEST(PdfCommand, TheInstalledShellIsTheOneUsed) {
+// Through the dispatcher: the PDF command prints with the shell side it is handed, and without
+// one (no window) it fails.
+TEST(PdfCommand, TheShellHandedToTheDispatcherIsTheOneUsed) {
   FakeShell shell;
   shell.behaviour = [](PdfPrintRequest request) {
     request.sender.send(Status::success());
     return Status::success();
   };
-  install_pdf_host(shell.host());
-  EXPECT_TRUE(save_schedule_pdf("out.pdf", "legal", installed_pdf_host(), 5s).ok());
+  const auto dispatch = [](const PdfHost& host) {
+    auto promise = std::make_shared<std::promise<Reply>>();
+    std::future<Reply> reply = promise->get_future();
+    EXPECT_TRUE(invoke_handler(nullptr, "save_schedule_pdf", R"({"path":"out.pdf","paper":"legal"})",
+                               [promise](Reply r) { promise->set_value(std::move(r)); }, host));
+    return reply.get();
+  };
+  EXPECT_TRUE(dispatch(shell.host()).ok);
   EXPECT_EQ(shell.papers, std::vector<std::string>{"legal"});
-  install_pdf_host(PdfHost{});
-  EXPECT_FALSE(save_schedule_pdf("out.pdf", "legal", installed_pdf_host(), 5s).ok());
+  EXPECT_FALSE(dispatch(PdfHost{}).ok);
 }
 
 TEST(PdfCommand, OnlyExactlyLegalIsLegalPaper) {

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "main/desktop_pdf_host.hpp"
 #include "pdf/save_schedule_pdf.hpp"
 #include "shell/builtin_plugins.hpp"
-#include "shell/pdf_print.hpp"
 #include "test_support.hpp"
 
 namespace dv {
@@ -15,13 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DesktopPdfHost : ::testing::Test {
-  void SetUp() override { shell::install_desktop_pdf_host(); }
-  void TearDown() override { install_pdf_host(PdfHost{}); }
+  shell::PathScope opener_scope;
+  const PdfHost host = desktop_pdf_host(opener_scope);
 };
 
 TEST_F(DesktopPdfHost, WithoutAWindowThePrintIsRefusedAtOnce) {
   test::TempDir dir;
-  const Status reply = save_schedule_pdf((dir.path() / "new" / "x.pdf").string(), "letter", installed_pdf_host());
+  const Status reply = save_schedule_pdf((dir.path() / "new" / "x.pdf").string(), "letter", host);
   ASSERT_FALSE(reply.ok());
   EXPECT_EQ(reply.error(), "Could not print the page: the window is closed");
   // The folder was made before the hand-over, as the command's steps go.
@@ -36,10 +36,10 @@ TEST_F(DesktopPdfHost, AWrittenFileIsOpenedToTheOpenerButNotTheOtherFilesOfItsFo
   std::ofstream(written) << "%PDF-1.4\n";
   std::ofstream(dir.path() / "other" / "a.pdf") << "%PDF-1.4\n";
   std::ofstream(dir.path() / "chosen" / "secret.txt") << "not for the opener\n";
-  const shell::PathScope& scope = shell::opener_path_scope();
+  const shell::PathScope& scope = opener_scope;
   ASSERT_FALSE(scope.permits(written));
 
-  installed_pdf_host().on_written(written);
+  host.on_written(written);
 
   EXPECT_TRUE(scope.permits(written));
   EXPECT_FALSE(scope.permits(dir.path() / "chosen" / "secret.txt"));

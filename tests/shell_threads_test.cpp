@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "lib/worker_pool.hpp"
+#include "base/worker_pool.hpp"
 #include "shell/large_stack_thread.hpp"
 
 namespace {

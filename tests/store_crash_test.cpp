@@ -13,7 +13,7 @@
 #include <random>
 #include <thread>
 
-#include "lib/open_database.hpp"
+#include "app/open_database.hpp"
 #include "repo/dataset_load.hpp"
 #include "repo/dataset_save.hpp"
 #include "store_test_support.hpp"

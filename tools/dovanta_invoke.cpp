@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "lib/host.hpp"
+#include "app/command_bridge.hpp"
 #include "repo/json_value.hpp"
 #include "repo/record_json.hpp"
 

@@ -6,13 +6,12 @@
 
 #include "backup/content_check.hpp"
 #include "backup/copies.hpp"
-#include "lib/app_store.hpp"
-#include "lib/commands_sync.hpp"
-#include "lib/invoke_text.hpp"
-#include "lib/os_error.hpp"
+#include "base/file_steps.hpp"
+#include "base/file_sync.hpp"
+#include "base/local_time.hpp"
+#include "base/os_error.hpp"
+#include "base/utf8_text.hpp"
 #include "repo/json_value.hpp"
-#include "lib/local_time.hpp"
-#include "lib/log.hpp"
 
 namespace dv {
 
@@ -40,17 +39,6 @@ std::optional<BackupInfo> close_backup_info(const fs::path& data_dir) {
 }
 
 namespace {
-
-void remove_quietly(const fs::path& file) {
-  std::error_code ignored;
-  fs::remove(file, ignored);
-}
-
-fs::path with_suffix(const fs::path& file, std::string_view suffix) {
-  fs::path named = file;
-  named += suffix;
-  return named;
-}
 
 // Step 4: the copy must be readable, of a known schema, durable on disk, hold as many rows as
 // the open database, and load: a copy whose dataset or saved months cannot be read would only
@@ -97,15 +85,6 @@ Result<fs::path> close_backup(sqlite3* db, const fs::path& data_dir) {
   (void)sync_folder(folder);
   remove_quietly(previous);
   return target;
-}
-
-void close_backup_at_exit(AppStore& store) {
-  if (store.read_needs_restore()) return;
-  auto db = store.db.lock();
-  if (db.poisoned()) return;
-  if (Result<fs::path> written = close_backup(db->get(), store.data_dir); !written) {
-    append_log(store.data_dir, "close backup failed: " + written.error());
-  }
 }
 
 }  // namespace dv

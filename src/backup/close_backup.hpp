@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace dv {
-
-struct AppStore;
 
 inline constexpr std::string_view kBackupFolderName = "backup";
 inline constexpr std::string_view kCloseBackupName = "dovanta-backup.sqlite";
@@ -36,9 +34,5 @@ std::optional<BackupInfo> close_backup_info(const std::filesystem::path& data_di
 // Writes, checks and swaps in the close backup; the caller holds the database lock.
 // Gives the close backup's path.
 Result<std::filesystem::path> close_backup(sqlite3* db, const std::filesystem::path& data_dir);
-
-// The exit path: skipped while a restore is needed or the database lock is poisoned; a failure
-// is logged as "close backup failed: …".
-void close_backup_at_exit(AppStore& store);
 
 }  // namespace dv

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "lib/os_error.hpp"
+#include "base/os_error.hpp"
 #include "store/db.hpp"
 #include "store/schema.hpp"
 

@@ -1,10 +1,9 @@
 #include "pdf/save_schedule_pdf.hpp"
 
-#include <mutex>
 #include <system_error>
 
-#include "lib/os_error.hpp"
-#include "lib/path_argument.hpp"
+#include "base/os_error.hpp"
+#include "base/path_argument.hpp"
 
 namespace dv {
 namespace fs = std::filesystem;
@@ -25,15 +24,7 @@ Status make_folder(const std::string& folder) {
   return Status::success();
 }
 
-std::mutex installed_mutex;
-PdfHost& installed_host() {
-  static PdfHost host;
-  return host;
-}
-
 }  // namespace
-
-double pdf_page_height_inches(std::string_view paper) { return paper == "legal" ? 14.0 : 11.0; }
 
 Status save_schedule_pdf(const std::string& path, const std::string& paper, const PdfHost& host,
                          std::chrono::milliseconds wait) {
@@ -58,16 +49,6 @@ Status save_schedule_pdf(const std::string& path, const std::string& paper, cons
     host.on_written(ec ? fs::path(path) : written);
   }
   return *result;
-}
-
-void install_pdf_host(PdfHost host) {
-  std::lock_guard lock(installed_mutex);
-  installed_host() = std::move(host);
-}
-
-PdfHost installed_pdf_host() {
-  std::lock_guard lock(installed_mutex);
-  return installed_host();
 }
 
 }  // namespace dv

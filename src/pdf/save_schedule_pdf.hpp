@@ -9,21 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.hpp"
-#include "pdf/pdf_channel.hpp"
+#include "base/pdf_print_request.hpp"
+#include "base/result.hpp"
 
 namespace dv {
 
 inline constexpr int PDF_WAIT_SECONDS = 30;
 
 inline constexpr const char* PDF_TOO_LONG = "Saving the PDF took too long. The file was not written.";
-
-// What the main thread needs to print the page: where the result goes, the paper and the path.
-struct PdfPrintRequest {
-  PdfSender sender;
-  std::string paper;
-  std::string path;
-};
 
 // The shell's side of the command.
 struct PdfHost {
@@ -34,19 +27,9 @@ struct PdfHost {
   std::function<void(const std::filesystem::path& written)> on_written;
 };
 
-// Paper height in inches: legal only for exactly "legal".
-double pdf_page_height_inches(std::string_view paper);
-
 // The command body. Blocks the calling thread (a worker, never the main thread) for at most
 // `wait` after handing over the print. Success: the reply is null; failure: the reply text.
 Status save_schedule_pdf(const std::string& path, const std::string& paper, const PdfHost& host,
                          std::chrono::milliseconds wait = std::chrono::seconds(PDF_WAIT_SECONDS));
-
-// The program's shell side: installed once by the program entry before the window runs, read by
-// the dispatcher's worker task, which then calls
-//   save_schedule_pdf(path, paper, installed_pdf_host())
-// with the call's `path` and `paper` arguments and replies null or the failure text.
-void install_pdf_host(PdfHost host);
-PdfHost installed_pdf_host();
 
 }  // namespace dv

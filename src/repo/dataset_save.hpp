@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "repo/records.hpp"
 
 namespace dv {

@@ -26,7 +26,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "repo/json_value.hpp"
 #include "repo/records.hpp"
 

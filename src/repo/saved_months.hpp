@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "repo/json_value.hpp"
 
 namespace dv {

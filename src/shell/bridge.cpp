@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/bridge_protocol.hpp"
+#include "shell/policy/bridge_protocol.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/main_window.hpp"
 #include "shell/page_scripts.hpp"

@@ -1,6 +1,6 @@
 #include "shell/builtin_plugins.hpp"
 
-#include "lib/worker_pool.hpp"
+#include "base/worker_pool.hpp"
 #include "shell/http_plugin.hpp"
 #include "shell/page_scripts.hpp"
 
@@ -30,11 +30,6 @@ Plugin opener_plugin(const PathScope& scope) {
     });
   }
   return plugin;
-}
-
-PathScope& opener_path_scope() {
-  static PathScope scope;
-  return scope;
 }
 
 }  // namespace dv::shell

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "shell/opener_plugin.hpp"
-#include "shell/permissions.hpp"
-#include "shell/plugin_router.hpp"
+#include "shell/policy/permissions.hpp"
+#include "shell/policy/plugin_router.hpp"
 
 namespace dv::shell {
 
@@ -14,10 +14,8 @@ Plugin dialog_plugin();
 // null otherwise) and must outlive the plugin.
 Plugin http_plugin(const LoopbackTestScope* test_scope);
 
-// open_url, open_path and reveal_item_in_dir, on the worker pool, within `scope`.
+// open_url, open_path and reveal_item_in_dir, on the worker pool, within `scope`, which must
+// outlive the plugin.
 Plugin opener_plugin(const PathScope& scope);
-
-// The folders the opener may open files in: the data folder and the folders of saved PDFs.
-PathScope& opener_path_scope();
 
 }  // namespace dv::shell

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/app_config.hpp"
-#include "shell/url_scope.hpp"
+#include "shell/policy/url_scope.hpp"
 
 namespace dv::shell {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "lib/result.hpp"
-#include "shell/permissions.hpp"
+#include "base/result.hpp"
+#include "shell/policy/permissions.hpp"
 
 namespace dv::shell {
 

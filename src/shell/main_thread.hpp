@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 

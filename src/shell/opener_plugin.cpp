@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "config/app_config.hpp"
-#include "lib/path_argument.hpp"
-#include "shell/url_scope.hpp"
+#include "base/path_argument.hpp"
+#include "shell/policy/url_scope.hpp"
 
 namespace dv::shell {
 namespace fs = std::filesystem;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "shell/builtin_plugins.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/print_setup.hpp"
 
@@ -73,12 +72,6 @@ Status queue_pdf_print(PdfPrintRequest request) {
   // std::function needs a copyable callable; the request stays one object shared by the copies.
   auto shared = std::make_shared<PdfPrintRequest>(std::move(request));
   return run_with_web_view([shared](WebKitWebView* view) { print_page_to_pdf(std::move(*shared), view); });
-}
-
-void install_desktop_pdf_host() {
-  install_pdf_host(PdfHost{&queue_pdf_print, [](const std::filesystem::path& written) {
-                             opener_path_scope().allow_file(written);
-                           }});
 }
 
 }  // namespace dv::shell

@@ -2,8 +2,8 @@
 // GTK/WebKit part of the PDF command; the command itself lives in src/pdf.
 #pragma once
 
-#include "lib/result.hpp"
-#include "pdf/save_schedule_pdf.hpp"
+#include "base/pdf_print_request.hpp"
+#include "base/result.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -18,9 +18,5 @@ void print_page_to_pdf(PdfPrintRequest request, WebKitWebView* view);
 // returns at once; fails when there is no window. This is the `print_on_main` of the PdfHost
 // the program entry installs.
 Status queue_pdf_print(PdfPrintRequest request);
-
-// Installs the desktop side of the PDF command: prints through queue_pdf_print, and lets the
-// opener reach the folder of every PDF written. Called once by the program entry.
-void install_desktop_pdf_host();
 
 }  // namespace dv::shell

@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "pdf/save_schedule_pdf.hpp"
+#include "base/pdf_print_request.hpp"
 
 namespace dv::shell {
 

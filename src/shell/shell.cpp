@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "lib/documents.hpp"
-#include "lib/instance_lock.hpp"
+#include "base/documents.hpp"
+#include "base/instance_lock.hpp"
 #include "shell/display_loss.hpp"
 #include "shell/main_window.hpp"
 #include "shell/shell_impl.hpp"

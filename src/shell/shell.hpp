@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/app_port.hpp"
+#include "base/result.hpp"
 #include "config/app_context.hpp"
-#include "lib/host.hpp"
-#include "lib/result.hpp"
-#include "shell/permissions.hpp"
-#include "shell/plugin_router.hpp"
+#include "shell/policy/permissions.hpp"
+#include "shell/policy/plugin_router.hpp"
 
 namespace dv::shell {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "config/assets.hpp"
-#include "shell/bridge_protocol.hpp"
+#include "shell/policy/bridge_protocol.hpp"
 #include "shell/main_window.hpp"
 #include "shell/page_print.hpp"
 #include "shell/shell_impl.hpp"

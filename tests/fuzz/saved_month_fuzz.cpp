@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_store.hpp"
-#include "lib/host.hpp"
+#include "app/app_store.hpp"
+#include "app/command_bridge.hpp"
 #include "repo/json_value.hpp"
 #include "repo/saved_months.hpp"
 #include "store/schema.hpp"

@@ -1,0 +1,95 @@
+// The command bridge: finds a command in the table by its exact name and runs its handler where
+// the table says; and the run-event callback, whose exit event makes the close backup.
+#include "app/command_bridge.hpp"
+
+#include <exception>
+#include <future>
+
+#include "app/app_store.hpp"
+#include "app/backup_commands.hpp"
+#include "app/command_table.hpp"
+#include "base/worker_pool.hpp"
+
+namespace dv {
+
+namespace {
+
+// Runs a data-file command on the calling thread and replies with its outcome.
+void run_here(const Command& command, const std::shared_ptr<AppStore>& store, std::string_view args_json,
+              const Responder& respond) {
+  Reply reply;
+  try {
+    const PdfHost no_print;  // the data-file commands print nothing
+    CommandContext context{store.get(), no_print};
+    reply = store ? command.handler(context, args_json) : error_reply("The application state is not ready.");
+  } catch (const std::exception& e) {
+    reply = error_reply(e.what());
+  } catch (...) {
+    reply = error_reply("The command failed unexpectedly.");
+  }
+  respond(std::move(reply));
+}
+
+// Hands a long-waiting command to the worker pool; the reply comes from there, later.
+void run_on_worker_pool(const Command& command, std::string_view args_json, const Responder& respond,
+                        const PdfHost& pdf_host) {
+  try {
+    shared_worker_pool().post([&command, respond, args = std::string(args_json), pdf_host] {
+      CommandContext context{nullptr, pdf_host};
+      respond(command.handler(context, args));
+    });
+  } catch (const std::exception& e) {
+    respond(error_reply(e.what()));
+  } catch (...) {
+    respond(error_reply("The command failed unexpectedly."));
+  }
+}
+
+// The one thread that runs the data-file commands for `dispatch_command`, in the order they were posted.
+WorkerPool& command_thread() {
+  static WorkerPool* thread = new WorkerPool(1);
+  return *thread;
+}
+
+// Waits until every command posted so far has ended.
+void wait_for_commands() {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ended = done->get_future();
+  command_thread().post([done] { done->set_value(); });
+  ended.wait();
+}
+
+}  // namespace
+
+bool invoke_handler(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
+                    const Responder& respond, const PdfHost& pdf_host) {
+  const Command* found = find_command(command);
+  if (found == nullptr) return false;
+  if (found->runs_on == RunsOn::WorkerPool) {
+    run_on_worker_pool(*found, args_json, respond, pdf_host);
+  } else {
+    run_here(*found, store, args_json, respond);
+  }
+  return true;
+}
+
+bool dispatch_command(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
+                      const Responder& respond, const PdfHost& pdf_host) {
+  const Command* found = find_command(command);
+  if (found == nullptr) return false;
+  if (found->runs_on == RunsOn::WorkerPool) return invoke_handler(store, command, args_json, respond, pdf_host);
+  command_thread().post([found, store, args = std::string(args_json), respond] { run_here(*found, store, args, respond); });
+  return true;
+}
+
+void on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event) {
+  if (event != RunEvent::Exit || !store) return;
+  try {
+    wait_for_commands();
+    close_backup_at_exit(*store);
+  } catch (...) {
+    // The window is gone and nobody is left to tell; the exit goes on.
+  }
+}
+
+}  // namespace dv

@@ -1,0 +1,43 @@
+// The eight commands the page calls: each one's name, where it runs and its handler. The
+// dispatcher finds a command here by its exact name and runs its handler in its place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/app_port.hpp"
+#include "pdf/save_schedule_pdf.hpp"
+
+namespace dv {
+
+struct AppStore;
+
+// Where a command runs. DataFileThread: the commands that read or write the data file, one at a
+// time in the order they arrive (the caller's thread under `invoke_handler`, the data-file thread
+// under `dispatch_command`). WorkerPool: a command that waits long (the PDF print), on the shared
+// worker pool, never on the main thread.
+enum class RunsOn { DataFileThread, WorkerPool };
+
+// What a handler works on: the application state (none before the start-up hook has run; the
+// dispatcher refuses the data-file commands then) with its reload guard, and the shell's side of
+// the PDF command (empty without a window).
+struct CommandContext {
+  AppStore* store;
+  const PdfHost& pdf_host;
+};
+
+struct Command {
+  std::string_view name;
+  RunsOn runs_on;
+  // Reads the call's arguments from `args_json` and replies; may throw (the dispatcher replies
+  // with the failure text then).
+  Reply (*handler)(CommandContext& context, std::string_view args_json);
+};
+
+// A failure as the page receives it: the text made valid UTF-8 (a path in it may not be).
+Reply error_reply(const std::string& text);
+
+// Exact, case-sensitive match; none for any other name.
+const Command* find_command(std::string_view name);
+
+}  // namespace dv

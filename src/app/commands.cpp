@@ -1,0 +1,86 @@
+#include "app/commands.hpp"
+
+#include "app/app_store.hpp"
+#include "backup/close_backup.hpp"
+#include "base/utf8_text.hpp"
+#include "repo/dataset_load.hpp"
+#include "repo/dataset_save.hpp"
+#include "repo/json_value.hpp"
+#include "repo/record_json.hpp"
+
+namespace dv {
+
+std::string init_app(AppStore& store) {
+  const std::optional<std::string> error = store.read_open_error();
+  std::string out = "{\"dataDir\":";
+  append_json_text(out, path_text(store.data_dir));
+  out += store.read_needs_restore() ? ",\"corrupt\":true" : ",\"corrupt\":false";
+  out += ",\"closeBackup\":";
+  const std::optional<BackupInfo> backup = close_backup_info(store.data_dir);
+  out += backup ? backup_info_json(*backup) : "null";
+  out += ",\"error\":";
+  if (error) append_json_text(out, *error); else out += "null";
+  out += '}';
+  return out;
+}
+
+Result<std::string> load_state(AppStore& store, ReloadGuard& guard) {
+  if (store.read_needs_restore()) return fail(store.read_open_error().value_or(kNeedsRestoreLoad));
+  auto db = store.db.lock();
+  if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+  Result<Dataset> data = load_dataset(db->get());
+  if (!data) return fail(data.error());
+  Result<SavedMonths> months = load_months(db->get());
+  if (!months) return fail(months.error());
+
+  std::string out = "{\"data\":";
+  append_dataset_json(out, *data);
+  out += ",\"months\":{";
+  bool first = true;
+  for (const auto& [month, saved] : *months) {
+    if (!first) out += ',';
+    first = false;
+    append_json_text(out, month);
+    out += ':';
+    append_saved_month_json(out, saved);
+  }
+  out += "}}";
+  guard = ReloadGuard{};  // the page now holds what the database holds
+  return out;
+}
+
+namespace {
+
+// The refusals shared by both saves, in their order; the database is not touched.
+Status may_save(AppStore& store, const ReloadGuard& guard) {
+  if (store.read_needs_restore()) return fail(kRestoreBeforeSaving);
+  if (guard.restored) return fail(kReloadBeforeSaving);
+  return {};
+}
+
+}  // namespace
+
+Status save_dataset_cmd(AppStore& store, ReloadGuard& guard, Dataset data, bool clear_months, bool /*skip_backup*/) {
+  if (Status allowed = may_save(store, guard); !allowed) return allowed;
+  if (guard.offpc) {
+    data.settings.backupFolder = guard.offpc->folder;
+    data.settings.lastOffpcBackupAt = guard.offpc->at;
+  }
+  auto db = store.db.lock();
+  if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+  return save_dataset(db->get(), data, clear_months);
+}
+
+Status save_month_cmd(AppStore& store, ReloadGuard& guard, const SavedMonth& saved) {
+  if (Status allowed = may_save(store, guard); !allowed) return allowed;
+  auto db = store.db.lock();
+  if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+  return save_month(db->get(), saved);
+}
+
+std::string list_backups(AppStore& store) {
+  const std::optional<BackupInfo> backup = close_backup_info(store.data_dir);
+  return backup ? "[" + backup_info_json(*backup) + "]" : "[]";
+}
+
+}  // namespace dv

@@ -1,0 +1,23 @@
+// The start-up open of the schedule database (kDatabaseFileName) in the data folder.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "app/app_store.hpp"
+
+namespace dv {
+
+// Sweeps stale copies out of "backups" and "backup", creates "backup" and "logs", opens the
+// file, sets foreign keys on and the DELETE journal, checks integrity and migrates. Never
+// fails: a damaged file gives a state that needs a restore; a file that cannot be opened gives
+// an in-memory stand-in. Ends the program ("memory database ...") only when even that fails.
+std::shared_ptr<AppStore> open_database(const std::filesystem::path& data_dir);
+
+// The stale-backup sweep of one folder (step one of the open).
+void sweep_stale_backups(const std::filesystem::path& folder);
+
+// Whether the sweep removes a file of this name.
+bool is_stale_backup_name(const std::string& name);
+
+}  // namespace dv

@@ -1,0 +1,3 @@
+#include "main/run.hpp"
+
+int main(int argc, char** argv) { return dv::run(argc, argv); }
