@@ -2,9 +2,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { buildMonth, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotationNames } from "../engine";
 import type { BackupInfo, BuiltMonth, Dataset, SavedMonths } from "../engine/types";
-import { copyDataset } from "./copyDataset";
 import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
 import { currentMonth } from "./dates";
+import { editedCopy } from "./editedCopy";
 import { useToday } from "./useToday";
 import { parseRouteHash } from "./route";
 import { sameBuildInputs } from "./sameBuildInputs";
@@ -116,9 +116,10 @@ export function ScheduleProvider({ children, storage: given }: { children: React
 
   const update = useCallback(
     (mutator: (data: Dataset) => void, options: UpdateOptions = {}): Promise<void> => {
-      const copy = copyDataset(latest.current);
+      // Only the lists and records the edit touches are new; the rest is shared with the shown dataset.
+      let copy: Dataset;
       try {
-        mutator(copy);
+        copy = editedCopy(latest.current, mutator);
       } catch (e) {
         return Promise.reject(e);
       }
