@@ -1,5 +1,5 @@
 // The printed sheet of one month, as the preview shows it and the printer or PDF output receives it.
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import { addMonths, formatDate, parseDate, weekdayNames } from "../engine";
 import type { BuiltDay, BuiltMonth, Dataset } from "../engine/types";
 import { fillFooter, fillTitle } from "./fill";
@@ -11,7 +11,8 @@ function placement(cell: number) {
   return { gridColumn: String((cell % 7) + 1), gridRow: String(Math.floor(cell / 7) + 1) };
 }
 
-function DayCell({ cell, date, dayNumber, day }: { cell: number; date: string; dayNumber: number; day?: BuiltDay }) {
+// Drawn again only for a day that changed: the state keeps an unchanged day's object from build to build.
+const DayCell = memo(function DayCell({ cell, date, dayNumber, day }: { cell: number; date: string; dayNumber: number; day?: BuiltDay }) {
   return (
     <div className="print-cell" data-date={date} style={placement(cell)}>
       <div className="print-num">{dayNumber}</div>
@@ -22,7 +23,7 @@ function DayCell({ cell, date, dayNumber, day }: { cell: number; date: string; d
       ))}
     </div>
   );
-}
+});
 
 function MiniCell({ span, year, month }: { span: MiniSpan; year: number; month: number }) {
   const first = span.cells[0];

@@ -357,6 +357,26 @@ describe("derived values", () => {
     expect(state().dirty).toBe(true);
   });
 
+  it("an edit shares what it leaves alone: untouched lists, and the live build's unchanged days", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    act(() => state().setMonth("2026-03"));
+    const before = { data: state().data, live: state().live! };
+    await act(() =>
+      state().update((d) => {
+        d.events.push({ id: 1, title: "Fair", bold: true, startDate: "2026-03-10", endDate: null, recurrence: "none", interval: null, ruleDetail: null });
+      }),
+    );
+    const { data, live } = state();
+    expect(data.events).not.toBe(before.data.events);
+    expect(data.shifts).toBe(before.data.shifts);
+    expect(data.settings).toBe(before.data.settings);
+    expect(live).not.toBe(before.live);
+    const changed = live!.days.filter((day, i) => day !== before.live.days[i]).map((day) => day.date);
+    expect(changed).toEqual(["2026-03-10"]);
+    expect(live!.days[9].lines.map((line) => line.text)).toContain("Fair");
+  });
+
   it("useSchedule outside the provider throws", () => {
     function Lonely() {
       useSchedule();

@@ -2,12 +2,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { buildMonth, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotationNames } from "../engine";
 import type { BackupInfo, BuiltMonth, Dataset, SavedMonths } from "../engine/types";
-import { copyDataset } from "./copyDataset";
 import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
 import { currentMonth } from "./dates";
+import { editedCopy } from "./editedCopy";
 import { useToday } from "./useToday";
 import { parseRouteHash } from "./route";
-import { sameBuildInputs } from "./sameBuildInputs";
+import { sameBuildInputs, sameValue } from "./sameBuildInputs";
 import { createSaveQueue } from "./saveQueue";
 import type { StorageAdapter } from "./storageAdapter";
 
@@ -15,6 +15,16 @@ export const OPEN_FAILED = "Could not open the schedule.";
 
 /** The page function the shell calls before the window closes: resolves once every queued save has settled. */
 type SettleHost = { __dovantaSettle?: () => Promise<void> };
+
+/**
+ * The new build with each day that came out the same as in the previous build replaced by the
+ * previous day, so that what draws a day can tell an unchanged one by identity.
+ */
+function withSameDaysKept(previous: BuiltMonth | undefined, built: BuiltMonth): BuiltMonth {
+  if (!previous || previous.month !== built.month || previous.days.length !== built.days.length) return built;
+  const days = built.days.map((day, i) => (sameValue(previous.days[i], day) ? previous.days[i] : day));
+  return { ...built, days };
+}
 
 /** The loaded dataset with legacy rotation names replaced, or the loaded one itself when none changed. */
 function withCurrentRotationNames(data: Dataset): Dataset {
@@ -116,9 +126,10 @@ export function ScheduleProvider({ children, storage: given }: { children: React
 
   const update = useCallback(
     (mutator: (data: Dataset) => void, options: UpdateOptions = {}): Promise<void> => {
-      const copy = copyDataset(latest.current);
+      // Only the lists and records the edit touches are new; the rest is shared with the shown dataset.
+      let copy: Dataset;
       try {
-        mutator(copy);
+        copy = editedCopy(latest.current, mutator);
       } catch (e) {
         return Promise.reject(e);
       }
@@ -205,7 +216,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     if (!ready || corrupt) return null;
     const last = lastBuild.current;
     if (last && last.month === month && sameBuildInputs(last.data, data)) return last.built;
-    const built = buildMonth(data, month);
+    const built = withSameDaysKept(last?.built, buildMonth(data, month));
     lastBuild.current = { data, month, built };
     return built;
   }, [ready, corrupt, data, month]);

@@ -4,7 +4,7 @@ import { RECORD_LISTS } from "../engine";
 import type { Dataset } from "../engine/types";
 
 /** Deep equality of plain JSON data (numbers, texts, flags, null, lists, objects). */
-function sameValue(a: unknown, b: unknown): boolean {
+export function sameValue(a: unknown, b: unknown): boolean {
   if (a === b) return true;
   if (a === null || b === null || typeof a !== "object" || typeof b !== "object") return false;
   if (Array.isArray(a)) {
