@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "base/instance_lock.hpp"
 #include "test_support.hpp"
@@ -44,6 +46,27 @@ TEST(InstanceLock, ALaterStartReachesTheHolderThroughAnySpellingOfTheFolder) {
     EXPECT_TRUE(dv::accept_show_request(holder.request_socket())) << spelling;
   }
   EXPECT_FALSE(dv::accept_show_request(holder.request_socket())) << "no request is waiting";
+}
+
+// The holder takes a request as soon as it is connected and closes it without reading; a later
+// start that writes its line after that close must not be ended by SIGPIPE, and has still asked.
+TEST(InstanceLock, ARequestClosedByTheHolderBeforeItsLineStillCounts) {
+  EXPECT_EXIT(
+      {
+        dv::test::TempDir tmp;
+        const fs::path documents = tmp.path() / "Documents";
+        const dv::InstanceLock holder(documents);
+        std::atomic<bool> done{false};
+        std::thread taker([&] {
+          while (!done) dv::accept_show_request(holder.request_socket());
+        });
+        bool all_asked = true;
+        for (int i = 0; i < 2000; ++i) all_asked = dv::ask_running_program_to_show(documents) && all_asked;
+        done = true;
+        taker.join();
+        std::exit(all_asked ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A holder that is killed leaves no lock behind.

@@ -81,8 +81,11 @@ bool ask_running_program_to_show(const std::filesystem::path& folder) {
   if (!address) return false;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  // The holder counts the connection itself as the request and may close it before reading; the
+  // line is sent without SIGPIPE, and its failure after such a close does not undo the request.
   const bool asked = ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), address_length(*address)) == 0 &&
-                     same_user(fd) && ::write(fd, "show\n", 5) == 5;
+                     same_user(fd);
+  if (asked) (void)::send(fd, "show\n", 5, MSG_NOSIGNAL);
   ::close(fd);
   return asked;
 }
