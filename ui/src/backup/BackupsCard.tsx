@@ -1,6 +1,7 @@
 // The settings screen's Backups card: the close backup, the folder for copies outside this PC and the restores.
 import { useState } from "react";
 import { constants, dataFolderText } from "../constants";
+import { InputField } from "../fields";
 import { useSchedule } from "../state";
 import { failureText } from "./failureText";
 import "./backup.css";
@@ -90,35 +91,28 @@ export function BackupsCard() {
         </button>
       )}
       <div className="row">
-        <label className="field grow">
-          Off-PC folder
-          <input
-            type="text"
-            value={backupFolder ?? ""}
-            onChange={(e) => {
-              const folder = e.target.value;
-              save((s) => (s.backupFolder = folder === "" ? null : folder));
-            }}
-          />
-        </label>
+        <InputField
+          label="Off-PC folder"
+          size="grow"
+          type="text"
+          value={backupFolder ?? ""}
+          onText={(folder) => save((s) => (s.backupFolder = folder === "" ? null : folder))}
+        />
         <button type="button" className="ghost" onClick={() => void chooseBackupFolder().catch(() => undefined)}>
           Browse
         </button>
       </div>
-      <label className="field">
-        Remind after this many days
-        <input
-          type="number"
-          min={1}
-          value={daysDraft ?? String(offpcReminderDays)}
-          onChange={(e) => {
-            const text = e.target.value;
-            setDaysDraft(text);
-            save((s) => (s.offpcReminderDays = reminderDaysFrom(text)));
-          }}
-          onBlur={() => setDaysDraft(null)}
-        />
-      </label>
+      <InputField
+        label="Remind after this many days"
+        type="number"
+        min={1}
+        value={daysDraft ?? String(offpcReminderDays)}
+        onText={(text) => {
+          setDaysDraft(text);
+          save((s) => (s.offpcReminderDays = reminderDaysFrom(text)));
+        }}
+        onBlur={() => setDaysDraft(null)}
+      />
       <p className="help">Last off-PC backup: {lastOffpcBackupAt ? shortTime(lastOffpcBackupAt) : "never"}</p>
       {message !== null && <p className="help">{message}</p>}
       <div className="cluster">

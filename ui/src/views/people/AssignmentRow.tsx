@@ -1,5 +1,6 @@
 // One assignment of the person editor: rotation menu, shift, phase, crew, dates and Remove.
 import type { Assignment } from "../../engine/types";
+import { InputField } from "../../fields";
 import { useSchedule } from "../../state";
 import {
   anchorForNewRotation,
@@ -41,22 +42,14 @@ export function AssignmentRow({ assignment }: { assignment: Assignment }) {
       </div>
       <ShiftChoice shiftId={assignment.shiftId} onChoose={(shiftId) => patch({ shiftId })} />
       <PhaseBox phase={assignment.phase} onPhase={(phase) => patch({ phase })} />
-      <label className="field">
-        Crew
-        <input
-          type="text"
-          value={assignment.crewLabel ?? ""}
-          onChange={(e) => patch({ crewLabel: e.target.value === "" ? null : e.target.value })}
-        />
-      </label>
-      <label className="field">
-        From
-        <input type="date" value={assignment.effectiveFrom} onChange={(e) => patch({ effectiveFrom: e.target.value })} />
-      </label>
-      <label className="field">
-        To
-        <input type="date" value={assignment.effectiveTo ?? ""} onChange={(e) => patch({ effectiveTo: e.target.value })} />
-      </label>
+      <InputField
+        label="Crew"
+        type="text"
+        value={assignment.crewLabel ?? ""}
+        onText={(crew) => patch({ crewLabel: crew === "" ? null : crew })}
+      />
+      <InputField label="From" type="date" value={assignment.effectiveFrom} onText={(effectiveFrom) => patch({ effectiveFrom })} />
+      <InputField label="To" type="date" value={assignment.effectiveTo ?? ""} onText={(effectiveTo) => patch({ effectiveTo })} />
       <button type="button" className="danger" onClick={remove}>
         Remove
       </button>

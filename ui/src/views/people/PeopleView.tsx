@@ -1,6 +1,7 @@
 // The People screen: the add form and roster on the left, the editor of the chosen person on the right.
 import { memo, useState } from "react";
 import type { Employment } from "../../engine/types";
+import { ChoiceField, EMPLOYMENT_CHOICES, InputField } from "../../fields";
 import { useSchedule } from "../../state";
 import { badgeShown } from "../helpers";
 import "./people.css";
@@ -59,21 +60,15 @@ export function PeopleView() {
       <div className="page split">
         <div className="card stack">
           <div className="row">
-            <label className="field">
-              {showPeopleBy === "id" ? "ID (required)" : "ID"}
-              <input type="text" value={idText} onChange={(e) => setIdText(e.target.value)} />
-            </label>
-            <label className="field grow">
-              {showPeopleBy === "name" ? "Name (required)" : "Name"}
-              <input type="text" value={nameText} onChange={(e) => setNameText(e.target.value)} />
-            </label>
-            <label className="field">
-              Employment
-              <select value={employment} onChange={(e) => setEmployment(e.target.value as Employment)}>
-                <option value="full">Full-time</option>
-                <option value="part">Part-time</option>
-              </select>
-            </label>
+            <InputField label={showPeopleBy === "id" ? "ID (required)" : "ID"} type="text" value={idText} onText={setIdText} />
+            <InputField
+              label={showPeopleBy === "name" ? "Name (required)" : "Name"}
+              size="grow"
+              type="text"
+              value={nameText}
+              onText={setNameText}
+            />
+            <ChoiceField label="Employment" value={employment} choices={EMPLOYMENT_CHOICES} onChoose={setEmployment} />
             <button type="button" className="primary" onClick={add}>
               Add
             </button>

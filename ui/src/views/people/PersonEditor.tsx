@@ -1,6 +1,7 @@
 // The chosen person's fields, actions, assignments and weekday rules; every change is written at once.
 import { useState } from "react";
-import type { Employment, Person } from "../../engine/types";
+import type { Person } from "../../engine/types";
+import { ChoiceField, EMPLOYMENT_CHOICES, Field, InputField } from "../../fields";
 import { useSchedule } from "../../state";
 import { badgeShown, badgeStored, personLabel } from "../helpers";
 import { AssignmentRow } from "./AssignmentRow";
@@ -61,41 +62,36 @@ export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorPr
     <div className="stack person-editor">
       <h2>{personLabel(person, showPeopleBy)}</h2>
       <div className="row">
-        <label className="field">
-          ID
-          <input
-            type="text"
-            value={typedIdTaken ? typedId : badgeShown(person.badge)}
-            aria-invalid={duplicateBadge}
-            onChange={(e) => {
-              const badge = badgeStored(personId, e.target.value);
-              setIdText({ personId, text: e.target.value });
-              if (!badgeTakenByOther(data.people, personId, badge)) write({ badge });
-            }}
-            onBlur={() => setIdText(null)}
-          />
-        </label>
-        <label className="field grow">
-          Name
-          <input
-            type="text"
-            value={person.name ?? ""}
-            onChange={(e) => write({ name: e.target.value === "" ? null : e.target.value })}
-          />
-        </label>
-        <label className="field">
-          Employment
-          <select value={person.employment} onChange={(e) => write({ employment: e.target.value as Employment })}>
-            <option value="full">Full-time</option>
-            <option value="part">Part-time</option>
-          </select>
-        </label>
+        <InputField
+          label="ID"
+          type="text"
+          value={typedIdTaken ? typedId : badgeShown(person.badge)}
+          aria-invalid={duplicateBadge}
+          onText={(text) => {
+            const badge = badgeStored(personId, text);
+            setIdText({ personId, text });
+            if (!badgeTakenByOther(data.people, personId, badge)) write({ badge });
+          }}
+          onBlur={() => setIdText(null)}
+        />
+        <InputField
+          label="Name"
+          size="grow"
+          type="text"
+          value={person.name ?? ""}
+          onText={(name) => write({ name: name === "" ? null : name })}
+        />
+        <ChoiceField
+          label="Employment"
+          value={person.employment}
+          choices={EMPLOYMENT_CHOICES}
+          onChoose={(employment) => write({ employment })}
+        />
       </div>
       {duplicateBadge && <p className="error-text">Another person has this ID.</p>}
-      <label className="field">
-        Notes
+      <Field label="Notes">
         <textarea value={person.notes ?? ""} onChange={(e) => write({ notes: e.target.value === "" ? null : e.target.value })} />
-      </label>
+      </Field>
       <div className="cluster">
         {personActions(person.active, referenced).map((action) => (
           <button

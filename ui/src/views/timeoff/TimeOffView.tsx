@@ -1,5 +1,6 @@
 // The Time off screen: enter a person's time off for a range of dates, list and remove entries, add kinds of time off.
 import { useState } from "react";
+import { ChoiceField, InputField } from "../../fields";
 import { useSchedule } from "../../state";
 import { personLabel } from "../helpers";
 import { canAddTimeOff, datesText, entriesLatestFirst, newTimeOff, newTimeOffType } from "./timeOffRecords";
@@ -64,40 +65,25 @@ export function TimeOffView() {
             they were not scheduled.
           </p>
           <div className="row">
-            <label className="field">
-              Person
-              <select value={personId ?? ""} onChange={(e) => setPersonId(chosenId(e.target.value))}>
-                {personId === null && <option value="">{NONE_CHOSEN}</option>}
-                {data.people.map((person) => (
-                  <option key={person.id} value={person.id}>
-                    {personLabel(person, showPeopleBy)}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <label className="field">
-              Type
-              <select value={typeId ?? ""} onChange={(e) => setTypeId(chosenId(e.target.value))}>
-                {typeId === null && <option value="">{NONE_CHOSEN}</option>}
-                {data.timeOffTypes.map((type) => (
-                  <option key={type.id} value={type.id}>
-                    {type.printLabel}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <label className="field">
-              Start
-              <input type="date" value={start} onChange={(e) => setStart(e.target.value)} />
-            </label>
-            <label className="field">
-              End
-              <input type="date" value={end} onChange={(e) => setEnd(e.target.value)} />
-            </label>
-            <label className="field grow">
-              Note
-              <input type="text" value={note} onChange={(e) => setNote(e.target.value)} />
-            </label>
+            <ChoiceField
+              label="Person"
+              value={personId === null ? "" : String(personId)}
+              choices={data.people.map((person) => ({ value: String(person.id), label: personLabel(person, showPeopleBy) }))}
+              onChoose={(value) => setPersonId(chosenId(value))}
+            >
+              {personId === null && <option value="">{NONE_CHOSEN}</option>}
+            </ChoiceField>
+            <ChoiceField
+              label="Type"
+              value={typeId === null ? "" : String(typeId)}
+              choices={data.timeOffTypes.map((type) => ({ value: String(type.id), label: type.printLabel }))}
+              onChoose={(value) => setTypeId(chosenId(value))}
+            >
+              {typeId === null && <option value="">{NONE_CHOSEN}</option>}
+            </ChoiceField>
+            <InputField label="Start" type="date" value={start} onText={setStart} />
+            <InputField label="End" type="date" value={end} onText={setEnd} />
+            <InputField label="Note" size="grow" type="text" value={note} onText={setNote} />
             <button type="button" className="primary" disabled={!canAddTimeOff(form)} onClick={add}>
               Add
             </button>
@@ -134,14 +120,8 @@ export function TimeOffView() {
         <div className="card stack">
           <h2>Types</h2>
           <div className="row">
-            <label className="field">
-              Code
-              <input type="text" placeholder="VAC" value={code} onChange={(e) => setCode(e.target.value)} />
-            </label>
-            <label className="field">
-              Print label
-              <input type="text" placeholder="VAC" value={printLabel} onChange={(e) => setPrintLabel(e.target.value)} />
-            </label>
+            <InputField label="Code" type="text" placeholder="VAC" value={code} onText={setCode} />
+            <InputField label="Print label" type="text" placeholder="VAC" value={printLabel} onText={setPrintLabel} />
             <button type="button" className="ghost" onClick={addType}>
               Add type
             </button>
