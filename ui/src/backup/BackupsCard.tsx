@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { constants, dataFolderText } from "../constants";
 import { InputField } from "../fields";
-import { useSchedule } from "../state";
+import { useSchedule, useWrite } from "../state";
 import { failureText } from "./failureText";
 import "./backup.css";
 
@@ -33,8 +33,9 @@ function locationHelp(mode: "desktop" | "browser", dataDir: string): string {
 }
 
 export function BackupsCard() {
-  const { data, mode, dataDir, closeBackup, update, backupNow, chooseBackupFolder, restore, restoreNamed, refreshBackups } =
+  const { data, mode, dataDir, closeBackup, backupNow, chooseBackupFolder, restore, restoreNamed, refreshBackups } =
     useSchedule();
+  const write = useWrite();
   const [message, setMessage] = useState<string | null>(null);
   // The reminder box's own text while it is being typed in, so that clearing it to type a new
   // number does not put the stored 14 back under the cursor.
@@ -42,9 +43,7 @@ export function BackupsCard() {
   const { backupFolder, lastOffpcBackupAt, offpcReminderDays } = data.settings;
 
   // An edit that the host refuses stays on screen; the save queue's failure is not shown here.
-  const save = (mutate: (settings: typeof data.settings) => void) => {
-    update((d) => mutate(d.settings)).catch(() => undefined);
-  };
+  const save = (mutate: (settings: typeof data.settings) => void) => write((d) => mutate(d.settings));
 
   async function copyNow() {
     if (!backupFolder) {

@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { shortWeekdayNames } from "../../engine";
 import { CheckField, ChoiceField, InputField } from "../../fields";
-import { useSchedule } from "../../state";
+import { useSchedule, useWrite } from "../../state";
 import { WeekdayField } from "../WeekdayField";
 import {
   canAddEvent,
@@ -43,20 +43,21 @@ const REPEATS = REPEAT_CHOICES.map(({ recurrence, label }) => ({ value: recurren
 const NTH_TOGGLES = NTH_CHOICES.map(({ nth, label }) => ({ value: nth, label }));
 
 export function EventsView() {
-  const { data, update } = useSchedule();
+  const { data } = useSchedule();
+  const write = useWrite();
   const [form, setForm] = useState<EventForm>(FIRST_EVENT_FORM);
   const set = (change: Partial<EventForm>) => setForm((f) => ({ ...f, ...change }));
 
   function add() {
     if (!canAddEvent(form)) return;
-    void update((d) => {
+    write((d) => {
       d.events.push(newEvent(d.events, form));
-    }).catch(() => undefined);
+    });
     set({ title: "" });
   }
 
   function remove(id: number) {
-    void update((d) => deleteEvent(d, id)).catch(() => undefined);
+    write((d) => deleteEvent(d, id));
   }
 
   return (

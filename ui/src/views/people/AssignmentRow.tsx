@@ -1,7 +1,7 @@
 // One assignment of the person editor: rotation menu, shift, phase, crew, dates and Remove.
 import type { Assignment } from "../../engine/types";
 import { InputField } from "../../fields";
-import { useSchedule } from "../../state";
+import { useSchedule, useWrite } from "../../state";
 import {
   anchorForNewRotation,
   patchAssignment,
@@ -15,14 +15,15 @@ import { RotationMenu } from "./RotationMenu";
 import { ShiftChoice } from "./ShiftChoice";
 
 export function AssignmentRow({ assignment }: { assignment: Assignment }) {
-  const { data, update } = useSchedule();
+  const { data } = useSchedule();
+  const write = useWrite();
   const options = rotationOptions(data.rotations);
   const current = options.find((o) => o.rotationId === assignment.rotationId) ?? options[0];
 
-  const patch = (changes: AssignmentChanges) => void update((d) => patchAssignment(d, assignment.id, changes));
+  const patch = (changes: AssignmentChanges) => write((d) => patchAssignment(d, assignment.id, changes));
 
   const choose = (option: RotationOption) =>
-    void update((d) => {
+    write((d) => {
       const own = d.assignments.find((a) => a.id === assignment.id) ?? assignment;
       const resolved = resolveRotationOption(d.rotations, option, anchorForNewRotation(d.rotations, own));
       d.rotations = resolved.rotations;
@@ -30,7 +31,7 @@ export function AssignmentRow({ assignment }: { assignment: Assignment }) {
     });
 
   const remove = () =>
-    void update((d) => {
+    write((d) => {
       d.assignments = d.assignments.filter((a) => a.id !== assignment.id);
     });
 

@@ -2,7 +2,7 @@
 import { memo, useState } from "react";
 import type { Employment } from "../../engine/types";
 import { ChoiceField, EMPLOYMENT_CHOICES, InputField } from "../../fields";
-import { useSchedule } from "../../state";
+import { useSchedule, useWrite } from "../../state";
 import { badgeShown } from "../helpers";
 import "./people.css";
 import { PersonEditor } from "./PersonEditor";
@@ -31,7 +31,8 @@ const RosterRow = memo(function RosterRow({ id, badge, name, employment, active,
 });
 
 export function PeopleView() {
-  const { data, update } = useSchedule();
+  const { data } = useSchedule();
+  const write = useWrite();
   const showPeopleBy = data.settings.showPeopleBy;
   const [idText, setIdText] = useState("");
   const [nameText, setNameText] = useState("");
@@ -41,7 +42,7 @@ export function PeopleView() {
   const add = () => {
     const person = personToAdd(data.people, showPeopleBy, { id: idText, name: nameText, employment });
     if (!person) return;
-    void update((d) => {
+    write((d) => {
       d.people.push(person);
     });
     setSelectedId(person.id);

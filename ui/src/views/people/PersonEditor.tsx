@@ -2,7 +2,7 @@
 import { useState } from "react";
 import type { Person } from "../../engine/types";
 import { ChoiceField, EMPLOYMENT_CHOICES, Field, InputField } from "../../fields";
-import { useSchedule } from "../../state";
+import { useSchedule, useWrite } from "../../state";
 import { badgeShown, badgeStored, personLabel } from "../helpers";
 import { AssignmentRow } from "./AssignmentRow";
 import { PHASE_HELP } from "./phaseHelp";
@@ -16,7 +16,8 @@ interface PersonEditorProps {
 }
 
 export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorProps) {
-  const { data, update, today } = useSchedule();
+  const { data, today } = useSchedule();
+  const queue = useWrite();
   // An ID that another person has would make the store refuse every later save of the dataset, so it
   // stays in the box, unsaved, until the text differs; the box shows the stored ID again when left.
   const [idText, setIdText] = useState<{ personId: number; text: string } | null>(null);
@@ -24,7 +25,7 @@ export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorPr
   if (!person) return null;
 
   const write = (changes: Partial<Person>) =>
-    void update((d) => {
+    queue((d) => {
       const target = d.people.find((p) => p.id === personId);
       if (target) Object.assign(target, changes);
     });
@@ -34,20 +35,20 @@ export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorPr
       write({ active: !person.active });
       return;
     }
-    void update((d) => {
+    queue((d) => {
       d.people = d.people.filter((p) => p.id !== personId);
     });
     onDeleted();
   };
 
   const addAssignment = () =>
-    void update((d) => {
+    queue((d) => {
       const assignment = newAssignment(d, personId, today);
       if (assignment) d.assignments.push(assignment);
     });
 
   const addWeekdayRule = () =>
-    void update((d) => {
+    queue((d) => {
       d.weekdayRules.push(newWeekdayRule(d, personId, today));
     });
 

@@ -2,20 +2,20 @@
 import { WeekdayField } from "../WeekdayField";
 import type { WeekdayRule } from "../../engine/types";
 import { ChoiceField, InputField, RULE_KIND_CHOICES } from "../../fields";
-import { useSchedule } from "../../state";
+import { useWrite } from "../../state";
 import { ShiftChoice } from "./ShiftChoice";
 
 export function WeekdayRuleRow({ rule }: { rule: WeekdayRule }) {
-  const { update } = useSchedule();
+  const queue = useWrite();
 
   const write = (changes: Partial<WeekdayRule>) =>
-    void update((d) => {
+    queue((d) => {
       const target = d.weekdayRules.find((r) => r.id === rule.id);
       if (target) Object.assign(target, changes);
     });
 
   const remove = () =>
-    void update((d) => {
+    queue((d) => {
       d.weekdayRules = d.weekdayRules.filter((r) => r.id !== rule.id);
     });
 

@@ -2,7 +2,7 @@
 import { BackupsCard } from "../../backup/BackupsCard";
 import type { Settings } from "../../engine/types";
 import { CheckField, ChoiceField, InputField, SHOW_PEOPLE_BY_CHOICES, type FieldSize } from "../../fields";
-import { useSchedule } from "../../state";
+import { useSchedule, useWrite } from "../../state";
 import { UpdatesCard } from "../../update/UpdatesCard";
 import "./settings.css";
 
@@ -15,13 +15,12 @@ const PAPER_CHOICES = [
 ];
 
 export function SettingsView() {
-  const { data, update, setView } = useSchedule();
+  const { data, setView } = useSchedule();
+  const write = useWrite();
   const settings = data.settings;
 
-  // Each edit is one queued save of the whole dataset; a refused save stays on screen unreported.
-  const change = (mutate: (s: Settings) => void) => {
-    update((d) => mutate(d.settings)).catch(() => undefined);
-  };
+  // Each edit is one queued save of the whole dataset.
+  const change = (mutate: (s: Settings) => void) => write((d) => mutate(d.settings));
 
   const textField = (label: string, key: TextSetting, size?: FieldSize) => (
     <InputField label={label} size={size} type="text" value={settings[key]} onText={(text) => change((s) => (s[key] = text))} />

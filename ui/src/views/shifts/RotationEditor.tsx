@@ -1,7 +1,7 @@
 import { useRef, useState } from "react";
 import type { Rotation } from "../../engine/types";
 import { InputField } from "../../fields";
-import { useSchedule } from "../../state";
+import { useSchedule, useWrite } from "../../state";
 import { PHASE_HELP } from "../people/phaseHelp";
 import {
   cycleLengthFromInput,
@@ -13,7 +13,6 @@ import {
   rotationInUseText,
   togglePatternDay,
 } from "./rotationRules";
-import { useWrite } from "./useWrite";
 
 const PATTERN_HINT = `Dark days are work days. ${PHASE_HELP} For 2-2-3 (Pitman), one crew uses 0 and the other uses 7.`;
 

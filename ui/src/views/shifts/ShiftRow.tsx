@@ -2,8 +2,7 @@ import { useState } from "react";
 import type { Shift } from "../../engine/types";
 import { codeTaken, moveShift, shiftName, shiftTimesText, type MoveDirection } from "./shiftRules";
 import { InputField } from "../../fields";
-import { useSchedule } from "../../state";
-import { useWrite } from "./useWrite";
+import { useSchedule, useWrite } from "../../state";
 
 export interface ShiftRowProps {
   shift: Shift;

@@ -1,10 +1,9 @@
 import { useState, type FormEvent } from "react";
 import { InputField } from "../../fields";
-import { useSchedule } from "../../state";
+import { useSchedule, useWrite } from "../../state";
 import { RotationsCard } from "./RotationsCard";
 import { ShiftGroup } from "./ShiftGroup";
 import { firstSelectedShift, newShift } from "./shiftRules";
-import { useWrite } from "./useWrite";
 import "./shifts.css";
 
 // The Shifts and rotations screen: the shifts staffed every day, in print order, and the rotations people follow.

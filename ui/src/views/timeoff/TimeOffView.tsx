@@ -1,7 +1,7 @@
 // The Time off screen: enter a person's time off for a range of dates, list and remove entries, add kinds of time off.
 import { useState } from "react";
 import { ChoiceField, InputField } from "../../fields";
-import { useSchedule } from "../../state";
+import { useSchedule, useWrite } from "../../state";
 import { personLabel } from "../helpers";
 import { canAddTimeOff, datesText, entriesLatestFirst, newTimeOff, newTimeOffType } from "./timeOffRecords";
 import "./timeoff.css";
@@ -13,7 +13,8 @@ const NONE_CHOSEN = "\u2014";
 const chosenId = (value: string): number | null => (value === "" ? null : Number(value));
 
 export function TimeOffView() {
-  const { data, update } = useSchedule();
+  const { data } = useSchedule();
+  const write = useWrite();
   const showPeopleBy = data.settings.showPeopleBy;
   // The first person and type are taken once, when the screen opens; later only the user changes them.
   const [personId, setPersonId] = useState<number | null>(() => data.people[0]?.id ?? null);
@@ -30,25 +31,25 @@ export function TimeOffView() {
 
   function add() {
     if (personId === null || !canAddTimeOff(form)) return;
-    void update((d) => {
+    write((d) => {
       d.timeOff.push(newTimeOff(d.timeOff, { ...form, personId }));
-    }).catch(() => undefined);
+    });
     setNote("");
   }
 
   function remove(id: number) {
-    void update((d) => {
+    write((d) => {
       const index = d.timeOff.findIndex((entry) => entry.id === id);
       if (index >= 0) d.timeOff.splice(index, 1);
-    }).catch(() => undefined);
+    });
   }
 
   function addType() {
     if (newTimeOffType(data.timeOffTypes, code, printLabel) === null) return;
-    void update((d) => {
+    write((d) => {
       const type = newTimeOffType(d.timeOffTypes, code, printLabel);
       if (type !== null) d.timeOffTypes.push(type);
-    }).catch(() => undefined);
+    });
     setCode("");
     setPrintLabel("");
   }
