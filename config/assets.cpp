@@ -4,8 +4,10 @@
 
 namespace dv::config {
 
-const EmbeddedAsset* find_asset(std::string_view path) {
-  for (const auto& asset : embedded_assets()) {
+const EmbeddedAsset* find_asset(std::string_view path) { return find_asset(embedded_assets(), path); }
+
+const EmbeddedAsset* find_asset(std::span<const EmbeddedAsset> table, std::string_view path) {
+  for (const auto& asset : table) {
     if (path == asset.key) return &asset;
   }
   return nullptr;

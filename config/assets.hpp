@@ -18,8 +18,13 @@ struct EmbeddedAsset {
 // Generated at build time from the page build.
 std::span<const EmbeddedAsset> embedded_assets();
 
+// Generated at build time from src/shell/scripts: the scripts the shell runs in the page
+// ("/bridge.js", ...).
+std::span<const EmbeddedAsset> page_script_assets();
+
 // The entry whose key equals `path` exactly; nothing is decoded or normalised.
 const EmbeddedAsset* find_asset(std::string_view path);
+const EmbeddedAsset* find_asset(std::span<const EmbeddedAsset> table, std::string_view path);
 
 // The decompressed bytes of an entry, or none when the stream is damaged.
 std::optional<std::string> decompress_asset(const EmbeddedAsset& asset);

@@ -1,15 +1,18 @@
-// The embedded page table against the page build it was packed from, and the asset protocol's
-// answers (status, MIME type, policy header) for known, unknown and encoded addresses.
+// The embedded page table against the page build it was packed from, the asset protocol's
+// answers (status, MIME type, policy header) for known, unknown and encoded addresses, and the
+// table of the shell's page scripts against src/shell/scripts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "config/app_config.hpp"
 #include "config/assets.hpp"
 #include "shell/asset_response.hpp"
+#include "shell/page_scripts.hpp"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +115,43 @@ TEST(ContentSecurityPolicy, DirectivesInOrderWithoutInlineScripts) {
   EXPECT_EQ(csp,
             "default-src 'self'; connect-src 'self' ipc: https://www.quenwick.example https://quenwick.example; "
             "img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self'");
+}
+
+const fs::path kPageScripts = fs::path(DOVANTA_SOURCE_DIR) / "src" / "shell" / "scripts";
+
+TEST(PageScripts, EveryScriptFileIsPackedWithItsBytes) {
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(kPageScripts)) {
+    const std::string key = "/" + entry.path().filename().string();
+    files.insert(key);
+    const auto* asset = dv::config::find_asset(dv::config::page_script_assets(), key);
+    ASSERT_NE(asset, nullptr) << key;
+    EXPECT_EQ(dv::config::decompress_asset(*asset), read_file(entry.path())) << key;
+  }
+  std::set<std::string> packed;
+  for (const auto& asset : dv::config::page_script_assets()) packed.insert(asset.key);
+  EXPECT_EQ(packed, files);
+  // The two tables are apart: no script is served to the page as a file, and no page file is a script.
+  EXPECT_EQ(dv::config::find_asset("/bridge.js"), nullptr);
+  EXPECT_EQ(dv::config::find_asset(dv::config::page_script_assets(), "/index.html"), nullptr);
+}
+
+TEST(PageScripts, EachScriptCallsItsFilesFunctionWithItsArguments) {
+  const auto product = nlohmann::json::parse(read_file(fs::path(DOVANTA_SOURCE_DIR) / "config" / "product.json"));
+  const struct {
+    std::string_view script;
+    const char* file;
+    std::string arguments;
+  } cases[] = {
+      {dv::shell::bridge_script(), "bridge.js", ""},
+      {dv::shell::bridge_world_script(), "bridge_world.js", R"("dovanta_ipc")"},
+      {dv::shell::dialog_page_script(), "dialog.js", ""},
+      {dv::shell::opener_page_script(), "opener.js", product.at("openableSchemes").dump()},
+      {dv::shell::page_paper_script(), "page_paper.js", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.script, "(" + read_file(kPageScripts / c.file) + "\n)(" + c.arguments + ");") << c.file;
+  }
 }
 
 }  // namespace

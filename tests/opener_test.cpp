@@ -1,10 +1,12 @@
 // The opener plugin: which addresses and files it lets through, and what it hands the launcher.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/opener_plugin.hpp"
@@ -101,6 +103,9 @@ TEST_F(PathScopeTest, PermitsFilesDirectlyInAnAllowedFolderAfterResolvingLinksAn
       {data_ / ".." / "outside" / "secret.pdf", false},
       {data_ / "link.pdf", false},          // a link inside that leads out
       {data_ / "door" / "secret.pdf", false},  // a folder link that leads out
+      // ".." after a folder link goes up from where the link leads, as the system reads it; a
+      // URI reader that drops "door/.." by its text alone would name the allowed file instead.
+      {data_ / "door" / ".." / "Schedule-2026-03.pdf", false},
       {data_ / "backups" / "copy.pdf", false},  // a subfolder is not the folder itself
       {data_, false},
       {outside_ / "secret.pdf", false},
@@ -161,6 +166,34 @@ TEST_F(PathScopeTest, OpenPathHandsTheResolvedFileToTheLauncher) {
     EXPECT_EQ(status.error(), c.error) << c.path;
   }
   EXPECT_EQ(recorder.opened.size(), 1u);
+}
+
+// A link in the data folder is switched, again and again, between the saved PDF and a file
+// outside while the page opens it: whatever the opener hands on is the file its check admitted.
+TEST_F(PathScopeTest, WhatIsOpenedIsWhatTheCheckAdmittedWhileALinkChanges) {
+  const fs::path link = data_ / "switching.pdf";
+  fs::create_symlink(data_ / "Schedule-2026-03.pdf", link);
+  std::atomic<bool> stop{false};
+  std::thread switcher([&] {
+    const fs::path targets[] = {outside_ / "secret.pdf", data_ / "Schedule-2026-03.pdf"};
+    const fs::path next = temp_.path() / "next-link";
+    for (unsigned i = 0; !stop.load(); ++i) {
+      std::error_code ec;
+      fs::remove(next, ec);
+      fs::create_symlink(targets[i % 2], next, ec);
+      fs::rename(next, link, ec);  // the link changes in one step
+    }
+  });
+  RecordingLauncher recorder;
+  const std::string allowed = file_uri_of(fs::canonical(data_ / "Schedule-2026-03.pdf"));
+  for (int i = 0; i < 20000; ++i) {
+    (void)open_path(scope_, link.string(), recorder.launcher);
+    (void)reveal_item_in_dir(scope_, {link.string()}, recorder.launcher);
+  }
+  stop = true;
+  switcher.join();
+  for (const std::string& uri : recorder.opened) ASSERT_EQ(uri, allowed);
+  for (const auto& uris : recorder.shown) ASSERT_EQ(uris, std::vector<std::string>{allowed});
 }
 
 TEST_F(PathScopeTest, RevealShowsEveryFileOrNone) {

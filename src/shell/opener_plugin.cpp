@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 
 #include "config/app_config.hpp"
@@ -91,17 +92,17 @@ Status show_items_or_open_folder(const std::vector<std::string>& file_uris) {
   return launch_default(uri);
 }
 
-// The resolved form of a path the page sent, when the scope admits it.
+// The resolved form of a path the page sent, when the scope admits it. The path is resolved
+// once: what is opened is what the scope admitted, even when a link on the way changes.
 Result<fs::path> resolve_in_scope(const PathScope& scope, std::string_view text) {
   if (holds_nul(text)) return fail(kPathHoldsNul);
   const fs::path path(text);
   if (text.empty() || !path.is_absolute()) return fail("The path must be absolute.");
-  if (!scope.permits(path)) return fail("The path is outside the folders the opener may use.");
+  std::optional<fs::path> resolved = scope.resolve(path);
+  if (!resolved) return fail("The path is outside the folders the opener may use.");
   std::error_code ec;
-  fs::path resolved = fs::weakly_canonical(path, ec);
-  if (ec) return fail("The path cannot be resolved.");
-  if (!fs::exists(resolved, ec)) return fail("The file does not exist.");
-  return resolved;
+  if (!fs::exists(*resolved, ec)) return fail("The file does not exist.");
+  return *resolved;
 }
 
 Status refuse_named_program(const nlohmann::json& args) {
@@ -154,22 +155,26 @@ void PathScope::allow_file(const fs::path& file) {
   if (std::find(files_.begin(), files_.end(), resolved) == files_.end()) files_.push_back(resolved);
 }
 
-bool PathScope::permits(const fs::path& path) const {
-  if (path.empty() || !path.is_absolute()) return false;
+std::optional<fs::path> PathScope::resolve(const fs::path& path) const {
+  if (path.empty() || !path.is_absolute()) return std::nullopt;
   std::error_code ec;
-  const fs::path resolved = fs::weakly_canonical(path, ec);
-  if (ec || !resolved.has_filename()) return false;
+  fs::path resolved = fs::weakly_canonical(path, ec);
+  if (ec || !resolved.has_filename()) return std::nullopt;
   const fs::path parent = resolved.parent_path();
   std::lock_guard lock(mutex_);
-  if (std::find(files_.begin(), files_.end(), resolved) != files_.end()) return true;
+  if (std::find(files_.begin(), files_.end(), resolved) != files_.end()) return resolved;
   // Folders are resolved at each check, so a folder that is itself reached through a link
   // compares by where it really is.
-  return std::any_of(folders_.begin(), folders_.end(), [&](const fs::path& folder) {
+  const bool in_folder = std::any_of(folders_.begin(), folders_.end(), [&](const fs::path& folder) {
     std::error_code folder_ec;
     const fs::path real_folder = fs::weakly_canonical(folder, folder_ec);
     return !folder_ec && real_folder == parent;
   });
+  if (!in_folder) return std::nullopt;
+  return resolved;
 }
+
+bool PathScope::permits(const fs::path& path) const { return resolve(path).has_value(); }
 
 const Launcher& system_launcher() {
   static const Launcher launcher{launch_default, show_items_or_open_folder};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ class PathScope {
   // True when `path` is absolute and, with every symbolic link and "." or ".." resolved,
   // names an entry directly inside one of the allowed folders (also resolved) or an allowed file.
   bool permits(const std::filesystem::path& path) const;
+  // The resolved path when `permits` would admit it, from the one resolution that was checked;
+  // none otherwise. Whatever is opened must be this path, not `path` resolved again.
+  std::optional<std::filesystem::path> resolve(const std::filesystem::path& path) const;
 
  private:
   mutable std::mutex mutex_;

@@ -5,26 +5,12 @@
 
 #include <string>
 
+#include "shell/page_scripts.hpp"
 #include "shell/print_setup.hpp"
 
 namespace dv::shell {
 
 namespace {
-
-// The paper of the last @page rule that gives a size (the page inserts one for the chosen paper
-// after its style sheet, so the last one wins as in the cascade); empty when there is none.
-constexpr const char* kPagePaperScript = R"JS((() => {
-  let paper = "";
-  for (const sheet of document.styleSheets) {
-    let rules = [];
-    try { rules = sheet.cssRules; } catch (e) { continue; }
-    for (const rule of rules) {
-      const size = rule instanceof CSSPageRule && /(?:^|[{;\s])size\s*:\s*([^;}]*)/.exec(rule.cssText);
-      if (size && size[1].trim()) paper = size[1].trim().split(/\s+/)[0];
-    }
-  }
-  return paper;
-})())JS";
 
 void on_dialog_print_finished(WebKitPrintOperation* operation, gpointer) { g_object_unref(operation); }
 
@@ -54,7 +40,9 @@ void on_paper_read(GObject* source, GAsyncResult* result, gpointer data) {
 gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
   // Kept until the dialog is answered or the print has finished.
   g_object_ref(operation);
-  webkit_web_view_evaluate_javascript(view, kPagePaperScript, -1, nullptr, nullptr, nullptr, &on_paper_read, operation);
+  const std::string_view script = page_paper_script();
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, &on_paper_read, operation);
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
-// Scripts the shell runs in the page at document start, before the page's own scripts. User
-// scripts are not subject to the page's content security policy, so they need no digests.
+// Scripts the shell runs in the page, written as JavaScript files in src/shell/scripts and packed
+// into the program at build time. The user scripts run at document start, before the page's own
+// scripts; they are not subject to the page's content security policy, so they need no digests.
 #pragma once
 
 #include <string_view>
@@ -29,5 +30,9 @@ std::string_view dialog_page_script();
 // The opener plugin's script: a click on a link that would open a new window (target _blank,
 // or Ctrl/Shift held) with an http, https, mailto or tel address goes to the opener instead.
 std::string_view opener_page_script();
+
+// Evaluated before the page's own Print: the paper ("letter", "legal", ...) of the page's last
+// @page rule that gives a size, or "" when there is none.
+std::string_view page_paper_script();
 
 }  // namespace dv::shell

@@ -1,10 +1,15 @@
+// The page's root: the platform chosen at start, the application state over its storage, and the frame.
+import type { PlatformPort } from "./platform/PlatformPort";
+import { PlatformContext } from "./platform/PlatformContext";
 import { ScheduleProvider } from "./state";
 import { AppShell } from "./views/AppShell";
 
-export function App() {
+export function App({ platform }: { platform: PlatformPort }) {
   return (
-    <ScheduleProvider>
-      <AppShell />
-    </ScheduleProvider>
+    <PlatformContext.Provider value={platform}>
+      <ScheduleProvider storage={platform.storage}>
+        <AppShell />
+      </ScheduleProvider>
+    </PlatformContext.Provider>
   );
 }

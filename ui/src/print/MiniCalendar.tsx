@@ -1,3 +1,4 @@
+// The small calendars of other months that the print sheet puts into blank cells of its grid.
 import { daysInMonth, formatDate, monthNames, weekdayOf } from "../engine";
 
 const HEADS = ["S", "M", "T", "W", "T", "F", "S"];

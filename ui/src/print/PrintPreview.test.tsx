@@ -2,6 +2,7 @@
 import { act, cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../engine";
+import { PagePlatform } from "../platform/testing/PagePlatform";
 import { useSchedule } from "../state";
 import { FakeStorage } from "../state/testing/fakeStorage";
 import { renderProvider } from "../state/testing/renderProvider";
@@ -26,7 +27,7 @@ async function preview(paper: string, edit: (data: ReturnType<typeof emptyDatase
   data.settings.paper = paper;
   edit(data);
   window.history.replaceState(null, "", "/#/print/2026-03");
-  const handle = renderProvider(new FakeStorage(data), <Preview />);
+  const handle = renderProvider(new FakeStorage(data), <PagePlatform><Preview /></PagePlatform>);
   await waitFor(() => expect(handle.state().ready).toBe(true));
   return handle;
 }

@@ -1,3 +1,4 @@
+// The print preview screen: the shown month's sheet as it prints, with Back, Print and Save as PDF.
 import { constants } from "../constants";
 import { useSchedule } from "../state";
 import { pdfFileName } from "./pdfPath";

@@ -1,3 +1,4 @@
+// The printed sheet of one month, as the preview shows it and the printer or PDF output receives it.
 import type { ReactNode } from "react";
 import { addMonths, formatDate, parseDate, weekdayNames } from "../engine";
 import type { BuiltDay, BuiltMonth, Dataset } from "../engine/types";

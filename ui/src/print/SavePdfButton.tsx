@@ -1,3 +1,4 @@
+// The Save as PDF button that the month screen and the print preview share.
 import type { SavePdf } from "./useSavePdf";
 
 // The "Save as PDF" button of a screen's own flow: disabled, and saying so, while a save runs.

@@ -1,3 +1,4 @@
+// The notice after a PDF save: what went wrong, or the saved file with Open file and Open folder.
 import "./notice.css";
 
 function fileNameOf(path: string): string {

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { PagePlatform } from "../platform/testing/PagePlatform";
 import { SavedPdfNotice } from "./SavedPdfNotice";
 import { SavePdfButton } from "./SavePdfButton";
 import { BROWSER_PDF_MESSAGE, useSavePdf } from "./useSavePdf";
@@ -31,7 +32,7 @@ afterEach(() => {
 });
 
 function flow(month = "2026-03", paper = "letter", dataDir = "/home/a/Documents/Dovanta/") {
-  return renderHook(() => useSavePdf(month, paper, dataDir));
+  return renderHook(() => useSavePdf(month, paper, dataDir), { wrapper: PagePlatform });
 }
 
 async function saveWith(hook: ReturnType<typeof flow>) {

@@ -9,7 +9,7 @@ import { useToday } from "./useToday";
 import { parseRouteHash } from "./route";
 import { sameBuildInputs } from "./sameBuildInputs";
 import { createSaveQueue } from "./saveQueue";
-import { createStorage, type StorageAdapter } from "./storage";
+import type { StorageAdapter } from "./storageAdapter";
 
 export const OPEN_FAILED = "Could not open the schedule.";
 
@@ -23,8 +23,8 @@ function withCurrentRotationNames(data: Dataset): Dataset {
   return changed ? { ...data, rotations: renamed } : data;
 }
 
-export function ScheduleProvider({ children, storage: given }: { children: ReactNode; storage?: StorageAdapter }) {
-  const [storage] = useState<StorageAdapter>(() => given ?? createStorage());
+export function ScheduleProvider({ children, storage: given }: { children: ReactNode; storage: StorageAdapter }) {
+  const [storage] = useState<StorageAdapter>(() => given);
   const [route] = useState(() => parseRouteHash());
   const [queue] = useState(createSaveQueue);
 

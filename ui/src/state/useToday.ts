@@ -1,3 +1,4 @@
+// Today's local date for the screens, kept current while the page stays open.
 import { useEffect, useState } from "react";
 import { todayString } from "./dates";
 

@@ -4,6 +4,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { constants } from "../constants";
+import { PagePlatform } from "../platform/testing/PagePlatform";
 import { UpdatesCard } from "./UpdatesCard";
 
 type Reply = { status: number; body: string } | { refused: string };
@@ -65,7 +66,7 @@ describe("UpdatesCard in the program", () => {
   });
 
   it("shows the version and no result before a check", () => {
-    render(<UpdatesCard />);
+    render(<UpdatesCard />, { wrapper: PagePlatform });
     expect(screen.getByText("Version 1.1.5. Dovanta does not check for updates on its own.")).toBeTruthy();
     expect(resultTexts()).toEqual([]);
     expect(calls).toEqual([]);
@@ -73,7 +74,7 @@ describe("UpdatesCard in the program", () => {
 
   it.each(OUTCOMES)("%s", async (_name, answer, texts) => {
     reply = answer;
-    render(<UpdatesCard />);
+    render(<UpdatesCard />, { wrapper: PagePlatform });
     await check();
     await waitFor(() => expect(resultTexts()).toEqual(texts));
     expect(calls).toEqual([
@@ -87,7 +88,7 @@ describe("UpdatesCard in the program", () => {
 
   it("reads Checking… and is disabled while a check runs, and clears the last result", async () => {
     reply = doc({ latest: "1.1.5", download_url: DOWNLOAD });
-    render(<UpdatesCard />);
+    render(<UpdatesCard />, { wrapper: PagePlatform });
     await check();
     await waitFor(() => expect(resultTexts()).toEqual(["Dovanta 1.1.5 is up to date."]));
 
@@ -109,7 +110,7 @@ describe("UpdatesCard in the program", () => {
 
   it("Download update opens the address with the system's browser and says nothing when that fails", async () => {
     reply = doc({ latest: "1.2.0", download_url: DOWNLOAD });
-    render(<UpdatesCard />);
+    render(<UpdatesCard />, { wrapper: PagePlatform });
     await check();
     const download = await screen.findByRole("button", { name: "Download update" });
     fireEvent.click(download);
@@ -127,7 +128,7 @@ describe("UpdatesCard in the program", () => {
   it("asks the address that a test put in place only while the page is driven by automation", async () => {
     reply = doc({ latest: "1.1.5", download_url: DOWNLOAD });
     window.__dovantaUpdateUrl = "http://127.0.0.1:9/downloads/dovanta/version.json";
-    render(<UpdatesCard />);
+    render(<UpdatesCard />, { wrapper: PagePlatform });
     await check();
     await waitFor(() => expect(calls).toHaveLength(1));
     expect(calls[0].args.url).toBe(constants.updateVersionUrl);
@@ -150,7 +151,7 @@ describe("UpdatesCard in the browser preview", () => {
       return new Response(answer.body, { status: answer.status });
     });
     vi.stubGlobal("fetch", fetchSpy);
-    render(<UpdatesCard />);
+    render(<UpdatesCard />, { wrapper: PagePlatform });
     await check();
     await waitFor(() => expect(resultTexts()).toEqual(texts));
     expect(fetchSpy.mock.calls).toEqual([[constants.updateVersionUrl]]);
@@ -165,7 +166,7 @@ describe("UpdatesCard in the browser preview", () => {
   ])("Download update with %j opens a new tab without an opener: %s", async (address, opens) => {
     vi.stubGlobal("fetch", async () => new Response(JSON.stringify({ latest: "2", download_url: address })));
     const open = vi.spyOn(window, "open").mockReturnValue(null);
-    render(<UpdatesCard />);
+    render(<UpdatesCard />, { wrapper: PagePlatform });
     await check();
     fireEvent.click(await screen.findByRole("button", { name: "Download update" }));
     await act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));

@@ -2,11 +2,13 @@
 import { useState } from "react";
 import "./updates.css";
 import { APP_VERSION } from "../constants";
+import { usePlatform } from "../platform/PlatformContext";
 import { checkForUpdates } from "./fetchVersionInfo";
 import { openDownload } from "./openDownload";
 import type { UpdateStatus } from "./versions";
 
 function CheckResult({ result }: { result: UpdateStatus }) {
+  const { opener } = usePlatform();
   switch (result.status) {
     case "error":
       return <p className="help">Couldn't check right now.</p>;
@@ -21,7 +23,7 @@ function CheckResult({ result }: { result: UpdateStatus }) {
             {released !== "" ? ` (${released})` : ""} is available.
           </p>
           {notes !== "" && <p className="help">{notes}</p>}
-          <button type="button" className="accent" onClick={() => void openDownload(downloadUrl)}>
+          <button type="button" className="accent" onClick={() => void openDownload(opener, downloadUrl)}>
             Download update
           </button>
         </div>
@@ -31,6 +33,7 @@ function CheckResult({ result }: { result: UpdateStatus }) {
 }
 
 export function UpdatesCard() {
+  const { http } = usePlatform();
   const [result, setResult] = useState<UpdateStatus | null>(null);
   const [checking, setChecking] = useState(false);
 
@@ -38,7 +41,7 @@ export function UpdatesCard() {
     setChecking(true);
     setResult(null);
     try {
-      setResult(await checkForUpdates());
+      setResult(await checkForUpdates(http));
     } finally {
       setChecking(false);
     }

@@ -1,6 +1,6 @@
-// Fetching the update document: through the shell's HTTP plugin in the program, the browser's fetch in the preview.
+// Fetching the update document through the platform's HTTP: the shell's plugin in the program, the browser's fetch in the preview.
 import { constants } from "../constants";
-import { isDesktop } from "../state/storage";
+import type { HttpPort } from "../platform/PlatformPort";
 import { parseVersionInfo, type UpdateStatus } from "./versions";
 
 declare global {
@@ -21,18 +21,14 @@ export function updateUrl(): string {
   return constants.updateVersionUrl;
 }
 
-export async function fetchVersionInfo(): Promise<Response> {
-  if (isDesktop()) {
-    const http = await import("../shell/http");
-    return http.fetch(updateUrl(), { method: "GET", maxRedirections: 10 });
-  }
-  return window.fetch(updateUrl());
+export function fetchVersionInfo(http: HttpPort): Promise<Response> {
+  return http.get(updateUrl());
 }
 
 /** One check: a reply that is not OK, any failure to fetch or read it, or a document that does not qualify gives "error". */
-export async function checkForUpdates(): Promise<UpdateStatus> {
+export async function checkForUpdates(http: HttpPort): Promise<UpdateStatus> {
   try {
-    const response = await fetchVersionInfo();
+    const response = await fetchVersionInfo(http);
     if (!response.ok) return { status: "error" };
     return parseVersionInfo(await response.json());
   } catch {

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { emptyDataset } from "../engine";
 import type { BuiltMonth, Dataset, Gap, ScheduleFlag } from "../engine/types";
+import { PagePlatform } from "../platform/testing/PagePlatform";
 import { currentMonth, ScheduleProvider } from "../state";
 import { FakeStorage } from "../state/testing/fakeStorage";
 import { renderProvider } from "../state/testing/renderProvider";
@@ -28,7 +29,7 @@ function builtWith(month: string, gaps: number, flags: number): BuiltMonth {
 }
 
 async function shell(storage: FakeStorage) {
-  const handle = renderProvider(storage, <AppShell />);
+  const handle = renderProvider(storage, <PagePlatform><AppShell /></PagePlatform>);
   await waitFor(() => expect(handle.state().ready).toBe(true));
   return handle;
 }
@@ -43,9 +44,11 @@ describe("AppShell", () => {
     const storage = new FakeStorage(dataset());
     const release = storage.holdNext("init");
     render(
-      <ScheduleProvider storage={storage}>
-        <AppShell />
-      </ScheduleProvider>,
+      <PagePlatform>
+        <ScheduleProvider storage={storage}>
+          <AppShell />
+        </ScheduleProvider>
+      </PagePlatform>,
     );
     expect(screen.getByRole("heading").textContent).toBe("Opening the schedule…");
     expect(screen.getByText("Looking in Documents/Dovanta/.")).toBeTruthy();

@@ -1,3 +1,4 @@
+// The Gaps screen: the open slots of the shown month.
 import { useSchedule } from "../state";
 import { monthTitle } from "./helpers";
 

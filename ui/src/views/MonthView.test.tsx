@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildMonth, emptyDataset } from "../engine";
 import type { Dataset, DayOverride, SavedMonth } from "../engine/types";
+import { PagePlatform } from "../platform/testing/PagePlatform";
 import { FakeStorage } from "../state/testing/fakeStorage";
 import { renderProvider } from "../state/testing/renderProvider";
 import { MonthView } from "./MonthView";
@@ -36,7 +37,7 @@ function savedCopy(data: Dataset, month: string): SavedMonth {
 async function monthView(storage: FakeStorage, month = "2026-03") {
   window.history.replaceState(null, "", `/#/print/${month}`);
   const onEditDay = vi.fn();
-  const handle = renderProvider(storage, <MonthView onEditDay={onEditDay} />);
+  const handle = renderProvider(storage, <PagePlatform><MonthView onEditDay={onEditDay} /></PagePlatform>);
   await waitFor(() => expect(handle.state().ready).toBe(true));
   return { ...handle, onEditDay };
 }

@@ -1,3 +1,4 @@
+// The Month screen: the shown month's calendar, its status, building, printing and the open slots.
 import { memo, useState } from "react";
 import { shortWeekdayNames, weekdayOf } from "../engine";
 import type { DayLine } from "../engine/types";
@@ -9,7 +10,7 @@ import { useSchedule, useWrite } from "../state";
 import { monthTitle, shiftMonth } from "./helpers";
 import { monthCells, openSlotsText, otherFlagsText, savedText } from "./monthStatus";
 import { OpenSlotsPanel } from "./OpenSlotsPanel";
-import { placeFill } from "./placeFill";
+import { placeFill } from "../edits/placeFill";
 import "./month.css";
 
 const BUILT_MESSAGE = "Month built and saved. Later edits to rotations will not change it unless you rebuild.";

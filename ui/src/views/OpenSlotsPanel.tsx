@@ -1,8 +1,9 @@
+// The Month screen's panel of open slots, each with a person to place into it.
 import { useState } from "react";
 import { compareLabels, shortWeekdayNames, weekdayOf } from "../engine";
 import type { Gap, Person } from "../engine/types";
 import { useSchedule } from "../state";
-import { personLabel } from "./helpers";
+import { personLabel } from "../edits/records";
 
 function slotKey(gap: Gap): string {
   return `${gap.date}|${gap.shiftId}`;

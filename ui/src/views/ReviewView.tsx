@@ -1,3 +1,4 @@
+// The Review screen: the flags of the shown month by kind.
 import type { FlagKind } from "../engine/types";
 import { useSchedule } from "../state";
 import { monthTitle } from "./helpers";

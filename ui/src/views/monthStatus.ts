@@ -1,3 +1,4 @@
+// The Month screen's status texts and the cells of its calendar grid.
 import type { BuiltMonth } from "../engine/types";
 
 /** "1 open slot", "0 open slots". */

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildMonth, emptyDataset } from "../engine";
 import type { Dataset } from "../engine/types";
+import { PagePlatform } from "../platform/testing/PagePlatform";
 import { FakeStorage } from "../state/testing/fakeStorage";
 import { renderProvider } from "../state/testing/renderProvider";
 import { AppShell } from "../views/AppShell";
@@ -25,7 +26,7 @@ function existing(): Dataset {
 
 async function open(storage: FakeStorage, hash = "/#/month") {
   window.history.replaceState(null, "", hash);
-  const handle = renderProvider(storage, <AppShell />);
+  const handle = renderProvider(storage, <PagePlatform><AppShell /></PagePlatform>);
   await screen.findByText("First-run setup");
   return handle;
 }

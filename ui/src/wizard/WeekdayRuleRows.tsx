@@ -1,5 +1,5 @@
 // Optional weekday rules: a person who always works, or is always off, on one weekday.
-import { WeekdayField } from "../views/WeekdayField";
+import { WeekdayField } from "../fields/WeekdayField";
 import { ChoiceField, RULE_KIND_CHOICES } from "../fields";
 import { nonBlankCodes, personKey, personTitle, type WizardRule } from "./answers";
 import { removeAt, replaceAt } from "./lists";

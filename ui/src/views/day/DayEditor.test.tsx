@@ -6,7 +6,7 @@ import type { Dataset, SavedMonth } from "../../engine/types";
 import { FakeStorage } from "../../state/testing/fakeStorage";
 import { renderProvider } from "../../state/testing/renderProvider";
 import { DayEditor } from "./DayEditor";
-import { DAY, OPEN_DAY, team } from "./dayFixture.testkit";
+import { DAY, OPEN_DAY, team } from "../../edits/dayFixture.testkit";
 
 async function openEditor(storage: FakeStorage, date = DAY) {
   window.history.replaceState(null, "", "/#/print/2026-03");

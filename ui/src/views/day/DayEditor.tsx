@@ -3,7 +3,7 @@ import { useId, useMemo, useState } from "react";
 import type { BuiltDay, Dataset } from "../../engine/types";
 import { Field } from "../../fields";
 import { useSchedule } from "../../state";
-import { personLabel } from "../helpers";
+import { personLabel } from "../../edits/records";
 import {
   AUTO_CHOICE,
   OPEN_CHOICE,
@@ -14,7 +14,7 @@ import {
   personOfChoice,
   removeEventDate,
   removeTimeOff,
-} from "./dayChanges";
+} from "../../edits/dayChanges";
 import { dayHeading, editorShifts, eventsOfDay, shiftListLabel, shiftListValue, timeOffOfDay, timeOffRowText } from "./dayLists";
 import { pressedOnScrollbar } from "./backdropPress";
 import "./day.css";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { DayOverride, Shift } from "../../engine/types";
 import { dayHeading, editorShifts, eventsOfDay, shiftListLabel, shiftListValue, timeOffOfDay, timeOffRowText } from "./dayLists";
-import { DAY, OPEN_DAY, builtDay, team } from "./dayFixture.testkit";
+import { DAY, OPEN_DAY, builtDay, team } from "../../edits/dayFixture.testkit";
 
 const shift = (id: number, code: string, printOrder: number, active = true): Shift => ({
   id,

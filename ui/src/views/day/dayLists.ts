@@ -1,8 +1,8 @@
 // What the day editor lists and how it words each entry.
 import { eventOccursOn, weekdayNames } from "../../engine";
 import type { BuiltDay, Dataset, DayOverride, ScheduleEvent, Shift, TimeOff } from "../../engine/types";
-import { AUTO_CHOICE, OPEN_CHOICE, personChoice } from "./dayChanges";
-import { personLabel } from "../helpers";
+import { AUTO_CHOICE, OPEN_CHOICE, personChoice } from "../../edits/dayChanges";
+import { personLabel } from "../../edits/records";
 
 /** "Tuesday 2026-03-10". */
 export function dayHeading(day: BuiltDay): string {

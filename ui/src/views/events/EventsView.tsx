@@ -3,7 +3,7 @@ import { useState } from "react";
 import { shortWeekdayNames } from "../../engine";
 import { CheckField, ChoiceField, InputField } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
-import { WeekdayField } from "../WeekdayField";
+import { WeekdayField } from "../../fields/WeekdayField";
 import {
   canAddEvent,
   deleteEvent,
@@ -15,7 +15,7 @@ import {
   REPEAT_CHOICES,
   toggled,
   type EventForm,
-} from "./eventRecords";
+} from "../../edits/eventRecords";
 import "./events.css";
 
 /** A row of toggle buttons; chosen values are drawn as primary buttons. */

@@ -9,7 +9,7 @@ import {
   rotationOptions,
   type AssignmentChanges,
   type RotationOption,
-} from "./assignmentRules";
+} from "../../edits/assignmentRules";
 import { PhaseBox } from "./PhaseBox";
 import { RotationMenu } from "./RotationMenu";
 import { ShiftChoice } from "./ShiftChoice";

@@ -3,10 +3,10 @@ import { memo, useState } from "react";
 import type { Employment } from "../../engine/types";
 import { ChoiceField, EMPLOYMENT_CHOICES, InputField } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
-import { badgeShown } from "../helpers";
+import { badgeShown } from "../../edits/records";
 import "./people.css";
 import { PersonEditor } from "./PersonEditor";
-import { personToAdd, referencedPersonIds, rosterOrder } from "./personRules";
+import { personToAdd, referencedPersonIds, rosterOrder } from "../../edits/personRules";
 
 interface RosterRowProps {
   id: number;

@@ -3,10 +3,10 @@ import { useState } from "react";
 import type { Person } from "../../engine/types";
 import { ChoiceField, EMPLOYMENT_CHOICES, Field, InputField } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
-import { badgeShown, badgeStored, personLabel } from "../helpers";
+import { badgeShown, badgeStored, personLabel } from "../../edits/records";
 import { AssignmentRow } from "./AssignmentRow";
 import { PHASE_HELP } from "./phaseHelp";
-import { badgeTakenByOther, newAssignment, newWeekdayRule, personActions } from "./personRules";
+import { badgeTakenByOther, newAssignment, newWeekdayRule, personActions } from "../../edits/personRules";
 import { WeekdayRuleRow } from "./WeekdayRuleRow";
 
 interface PersonEditorProps {

@@ -4,7 +4,7 @@
 // bad input) is kept on screen with nothing written. Leaving the box shows the stored phase again.
 import { useState } from "react";
 import { Field } from "../../fields";
-import { phaseFromBox } from "./assignmentRules";
+import { phaseFromBox } from "../../edits/assignmentRules";
 
 export function PhaseBox({ phase, onPhase }: { phase: number; onPhase(phase: number): void }) {
   const [typed, setTyped] = useState<string | null>(null);

@@ -1,6 +1,6 @@
 // The assignment row's rotation menu: a button that opens and closes a list box of rotation options.
 import { useState } from "react";
-import type { RotationOption } from "./assignmentRules";
+import type { RotationOption } from "../../edits/assignmentRules";
 
 interface RotationMenuProps {
   options: RotationOption[];

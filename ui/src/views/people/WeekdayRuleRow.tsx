@@ -1,5 +1,5 @@
 // One weekday rule of the person editor: weekday, kind, shift while it always works, dates and Remove.
-import { WeekdayField } from "../WeekdayField";
+import { WeekdayField } from "../../fields/WeekdayField";
 import type { WeekdayRule } from "../../engine/types";
 import { ChoiceField, InputField, RULE_KIND_CHOICES } from "../../fields";
 import { useWrite } from "../../state";

@@ -3,6 +3,7 @@ import { cleanup, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { emptyDataset } from "../../engine";
 import type { Dataset, Settings } from "../../engine/types";
+import { PagePlatform } from "../../platform/testing/PagePlatform";
 import { FakeStorage } from "../../state/testing/fakeStorage";
 import { renderProvider } from "../../state/testing/renderProvider";
 import { SettingsView } from "./SettingsView";
@@ -18,7 +19,7 @@ function dataset(edit: (s: Settings) => void = () => undefined): Dataset {
 
 async function settingsView(data: Dataset) {
   const storage = new FakeStorage(data);
-  const handle = renderProvider(storage, <SettingsView />);
+  const handle = renderProvider(storage, <PagePlatform><SettingsView /></PagePlatform>);
   await waitFor(() => expect(handle.state().ready).toBe(true));
   return { ...handle, storage };
 }

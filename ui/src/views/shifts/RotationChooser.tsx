@@ -1,3 +1,4 @@
+// The chooser that a new rotation starts from: a preset or a blank week.
 import { rotationPresets, type RotationPreset } from "../../engine";
 
 export interface RotationChooserProps {

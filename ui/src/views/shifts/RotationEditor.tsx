@@ -1,3 +1,4 @@
+// The editor of one rotation on the Shifts and rotations screen.
 import { useRef, useState } from "react";
 import type { Rotation } from "../../engine/types";
 import { InputField } from "../../fields";
@@ -12,7 +13,7 @@ import {
   resizePattern,
   rotationInUseText,
   togglePatternDay,
-} from "./rotationRules";
+} from "../../edits/rotationRules";
 
 const PATTERN_HINT = `Dark days are work days. ${PHASE_HELP} For 2-2-3 (Pitman), one crew uses 0 and the other uses 7.`;
 

@@ -1,5 +1,6 @@
+// One group of the shift list, in print order.
 import type { Shift } from "../../engine/types";
-import { byPrintOrder } from "./shiftRules";
+import { byPrintOrder } from "../../edits/shiftRules";
 import { ShiftRow } from "./ShiftRow";
 
 export interface ShiftGroupProps {

@@ -1,6 +1,7 @@
+// One shift of the shift list, with its edit fields while it is selected.
 import { useState } from "react";
 import type { Shift } from "../../engine/types";
-import { codeTaken, moveShift, shiftName, shiftTimesText, type MoveDirection } from "./shiftRules";
+import { codeTaken, moveShift, shiftName, shiftTimesText, type MoveDirection } from "../../edits/shiftRules";
 import { InputField } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 

@@ -1,9 +1,10 @@
+// The Shifts and rotations screen.
 import { useState, type FormEvent } from "react";
 import { InputField } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 import { RotationsCard } from "./RotationsCard";
 import { ShiftGroup } from "./ShiftGroup";
-import { firstSelectedShift, newShift } from "./shiftRules";
+import { firstSelectedShift, newShift } from "../../edits/shiftRules";
 import "./shifts.css";
 
 // The Shifts and rotations screen: the shifts staffed every day, in print order, and the rotations people follow.

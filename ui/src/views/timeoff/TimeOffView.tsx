@@ -2,8 +2,8 @@
 import { useState } from "react";
 import { ChoiceField, InputField } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
-import { personLabel } from "../helpers";
-import { canAddTimeOff, datesText, entriesLatestFirst, newTimeOff, newTimeOffType } from "./timeOffRecords";
+import { personLabel } from "../../edits/records";
+import { canAddTimeOff, datesText, entriesLatestFirst, newTimeOff, newTimeOffType } from "../../edits/timeOffRecords";
 import "./timeoff.css";
 
 /** Shown in a choice while nothing is chosen in it. */

@@ -1,15 +1,15 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
-import { BrowserStorage } from "./BrowserStorage";
-import { DesktopStorage } from "./DesktopStorage";
-import { createStorage, isDesktop } from "./storage";
+import { BrowserStorage } from "../state/BrowserStorage";
+import { DesktopStorage } from "../state/DesktopStorage";
+import { choosePlatform, isDesktop } from "./choosePlatform";
 
 const host = window as { __DOVANTA_IPC__?: unknown };
 afterEach(() => {
   delete host.__DOVANTA_IPC__;
 });
 
-describe("createStorage", () => {
+describe("choosePlatform", () => {
   it.each([
     ["no page bridge", undefined, false, BrowserStorage, "browser"],
     ["a null bridge", null, false, BrowserStorage, "browser"],
@@ -17,7 +17,9 @@ describe("createStorage", () => {
   ])("with %s", (_case, bridge, desktop, kind, mode) => {
     if (bridge !== undefined) host.__DOVANTA_IPC__ = bridge;
     expect(isDesktop()).toBe(desktop);
-    const storage = createStorage();
+    const platform = choosePlatform();
+    expect(platform.mode).toBe(mode);
+    const storage = platform.storage;
     expect(storage).toBeInstanceOf(kind);
     expect(storage.mode).toBe(mode);
   });

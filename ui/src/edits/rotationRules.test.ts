@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { emptyDataset, rotationPresets } from "../../engine";
-import { assignment, rotation } from "../../engine/testkit";
-import type { Rotation } from "../../engine/types";
+import { emptyDataset, rotationPresets } from "../engine";
+import { assignment, rotation } from "../engine/testkit";
+import type { Rotation } from "../engine/types";
 import {
   cycleLengthFromInput,
   deleteRotation,

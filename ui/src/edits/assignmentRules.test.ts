@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { emptyDataset, rotationPresets } from "../../engine";
-import type { Assignment, Dataset, Rotation } from "../../engine/types";
+import { emptyDataset, rotationPresets } from "../engine";
+import type { Assignment, Dataset, Rotation } from "../engine/types";
 import {
   anchorForNewRotation,
   patchAssignment,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { DayOverride } from "../../engine/types";
+import type { DayOverride } from "../engine/types";
 import {
   AUTO_CHOICE,
   OPEN_CHOICE,

@@ -1,5 +1,6 @@
+// Placing a person into an open slot of the month, as the open-slots panel does.
 import type { Dataset } from "../engine/types";
-import { nextId } from "./helpers";
+import { nextId } from "./records";
 
 /** Fills an open slot: the slot's first override becomes a fill by the person, else a new fill is added. */
 export function placeFill(data: Dataset, date: string, shiftId: number, personId: number): void {

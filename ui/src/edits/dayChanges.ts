@@ -1,6 +1,6 @@
 // What each choice of the day editor writes into the dataset; every function changes the given copy in place.
-import type { BuiltDay, Dataset, OverrideKind } from "../../engine/types";
-import { nextId } from "../helpers";
+import type { BuiltDay, Dataset, OverrideKind } from "../engine/types";
+import { nextId } from "./records";
 
 /** Values of a shift's list: the rules decide, the slot is left open, or "p:" + a person's id. */
 export const AUTO_CHOICE = "auto";

@@ -1,7 +1,7 @@
 // Pure rules of the rotation list and editor: counts, blurbs, new rotations, length and pattern edits, deletion.
-import { rotationPresets, type RotationPreset } from "../../engine";
-import type { Assignment, Dataset, Rotation } from "../../engine/types";
-import { nextId } from "../helpers";
+import { rotationPresets, type RotationPreset } from "../engine";
+import type { Assignment, Dataset, Rotation } from "../engine/types";
+import { nextId } from "./records";
 
 export const MIN_CYCLE_DAYS = 1;
 export const MAX_CYCLE_DAYS = 56;

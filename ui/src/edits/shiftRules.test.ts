@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { shift } from "../../engine/testkit";
-import type { Shift } from "../../engine/types";
+import { shift } from "../engine/testkit";
+import type { Shift } from "../engine/types";
 import { byPrintOrder, firstSelectedShift, moveShift, newShift, shiftName, shiftTimesText } from "./shiftRules";
 
 const codes = (shifts: readonly Shift[]) => shifts.map((s) => s.code);

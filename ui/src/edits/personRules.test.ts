@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { emptyDataset } from "../../engine";
-import type { Dataset, Person } from "../../engine/types";
+import { emptyDataset } from "../engine";
+import type { Dataset, Person } from "../engine/types";
 import {
   newAssignment,
   newWeekdayRule,

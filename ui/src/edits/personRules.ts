@@ -1,7 +1,7 @@
 // The roster's rules: who may be added, how the roster is ordered, who is referenced, and the records the editor adds.
-import { compareLabels } from "../../engine";
-import type { Assignment, Dataset, Employment, Person, WeekdayRule } from "../../engine/types";
-import { badgeShown, badgeStored, nextId, personLabel } from "../helpers";
+import { compareLabels } from "../engine";
+import type { Assignment, Dataset, Employment, Person, WeekdayRule } from "../engine/types";
+import { badgeShown, badgeStored, nextId, personLabel } from "./records";
 
 export interface PersonAction {
   id: "active" | "delete";

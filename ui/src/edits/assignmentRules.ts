@@ -1,7 +1,7 @@
 // The rotation menu's entries, how a chosen entry becomes a rotation id, and how assignment edits are written.
-import { rotationPresets } from "../../engine";
-import type { Assignment, Dataset, Rotation } from "../../engine/types";
-import { nextId } from "../helpers";
+import { rotationPresets } from "../engine";
+import type { Assignment, Dataset, Rotation } from "../engine/types";
+import { nextId } from "./records";
 
 export interface RotationOption {
   key: string;

@@ -1,6 +1,6 @@
 // A labelled choice of the seven weekdays, Sunday (0) to Saturday (6).
 import { weekdayNames } from "../engine";
-import { ChoiceField } from "../fields";
+import { ChoiceField } from "./ChoiceField";
 
 const WEEKDAY_CHOICES = weekdayNames.map((name, day) => ({ value: String(day), label: name }));
 

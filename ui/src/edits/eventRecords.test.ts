@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { emptyDataset } from "../../engine";
-import type { ScheduleEvent } from "../../engine/types";
+import { emptyDataset } from "../engine";
+import type { ScheduleEvent } from "../engine/types";
 import { canAddEvent, deleteEvent, eventSummary, FIRST_EVENT_FORM, newEvent, toggled, type EventForm } from "./eventRecords";
 
 const form = (change: Partial<EventForm> = {}): EventForm => ({ ...FIRST_EVENT_FORM, title: "Training", start: "2026-03-03", ...change });

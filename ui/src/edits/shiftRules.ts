@@ -1,6 +1,6 @@
 // Pure rules of the shift list: print order, new shifts, moves and the texts a row shows.
-import type { Shift } from "../../engine/types";
-import { nextId } from "../helpers";
+import type { Shift } from "../engine/types";
+import { nextId } from "./records";
 
 /** The shifts sorted by printOrder, smallest first; equal values keep their list order. */
 export function byPrintOrder(shifts: readonly Shift[]): Shift[] {

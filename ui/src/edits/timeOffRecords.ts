@@ -1,6 +1,6 @@
 // The records that the Time off screen writes, and the order of its entry table.
-import type { TimeOff, TimeOffType } from "../../engine/types";
-import { nextId } from "../helpers";
+import type { TimeOff, TimeOffType } from "../engine/types";
+import { nextId } from "./records";
 
 export interface TimeOffForm {
   personId: number | null;

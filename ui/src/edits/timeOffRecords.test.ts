@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { TimeOff, TimeOffType } from "../../engine/types";
+import type { TimeOff, TimeOffType } from "../engine/types";
 import { canAddTimeOff, datesText, entriesLatestFirst, newTimeOff, newTimeOffType, type TimeOffForm } from "./timeOffRecords";
 
 const entry = (id: number, startDate: string, endDate = startDate, note: string | null = null): TimeOff => ({

@@ -1,6 +1,6 @@
 // The records that the Events screen writes, its recurrence choices and the text of an event row.
-import type { Dataset, Recurrence, ScheduleEvent } from "../../engine/types";
-import { nextId } from "../helpers";
+import type { Dataset, Recurrence, ScheduleEvent } from "../engine/types";
+import { nextId } from "./records";
 
 export const REPEAT_CHOICES: readonly { recurrence: Recurrence; label: string }[] = [
   { recurrence: "none", label: "One time" },

@@ -1,8 +1,8 @@
 // A small team for the day editor's tests. On Tuesday 2026-03-10: Ann works D by rotation, Bob works N by a
 // weekday rule, Di is on a two-week holiday and the weekly staff meeting falls on the day. On Wednesday
 // 2026-03-11 N is open.
-import { buildMonth, emptyDataset } from "../../engine";
-import type { BuiltDay, Dataset } from "../../engine/types";
+import { buildMonth, emptyDataset } from "../engine";
+import type { BuiltDay, Dataset } from "../engine/types";
 
 export const DAY = "2026-03-10";
 export const OPEN_DAY = "2026-03-11";
