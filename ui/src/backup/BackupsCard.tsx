@@ -1,7 +1,8 @@
 // The settings screen's Backups card: the close backup, the folder for copies outside this PC and the restores.
 import { useState } from "react";
 import { constants, dataFolderText } from "../constants";
-import { useSchedule } from "../state";
+import { InputField } from "../fields";
+import { useSchedule, useWrite } from "../state";
 import { failureText } from "./failureText";
 import "./backup.css";
 
@@ -32,8 +33,9 @@ function locationHelp(mode: "desktop" | "browser", dataDir: string): string {
 }
 
 export function BackupsCard() {
-  const { data, mode, dataDir, closeBackup, update, backupNow, chooseBackupFolder, restore, restoreNamed, refreshBackups } =
+  const { data, mode, dataDir, closeBackup, backupNow, chooseBackupFolder, restore, restoreNamed, refreshBackups } =
     useSchedule();
+  const write = useWrite();
   const [message, setMessage] = useState<string | null>(null);
   // The reminder box's own text while it is being typed in, so that clearing it to type a new
   // number does not put the stored 14 back under the cursor.
@@ -41,9 +43,7 @@ export function BackupsCard() {
   const { backupFolder, lastOffpcBackupAt, offpcReminderDays } = data.settings;
 
   // An edit that the host refuses stays on screen; the save queue's failure is not shown here.
-  const save = (mutate: (settings: typeof data.settings) => void) => {
-    update((d) => mutate(d.settings)).catch(() => undefined);
-  };
+  const save = (mutate: (settings: typeof data.settings) => void) => write((d) => mutate(d.settings));
 
   async function copyNow() {
     if (!backupFolder) {
@@ -90,35 +90,28 @@ export function BackupsCard() {
         </button>
       )}
       <div className="row">
-        <label className="field grow">
-          Off-PC folder
-          <input
-            type="text"
-            value={backupFolder ?? ""}
-            onChange={(e) => {
-              const folder = e.target.value;
-              save((s) => (s.backupFolder = folder === "" ? null : folder));
-            }}
-          />
-        </label>
+        <InputField
+          label="Off-PC folder"
+          size="grow"
+          type="text"
+          value={backupFolder ?? ""}
+          onText={(folder) => save((s) => (s.backupFolder = folder === "" ? null : folder))}
+        />
         <button type="button" className="ghost" onClick={() => void chooseBackupFolder().catch(() => undefined)}>
           Browse
         </button>
       </div>
-      <label className="field">
-        Remind after this many days
-        <input
-          type="number"
-          min={1}
-          value={daysDraft ?? String(offpcReminderDays)}
-          onChange={(e) => {
-            const text = e.target.value;
-            setDaysDraft(text);
-            save((s) => (s.offpcReminderDays = reminderDaysFrom(text)));
-          }}
-          onBlur={() => setDaysDraft(null)}
-        />
-      </label>
+      <InputField
+        label="Remind after this many days"
+        type="number"
+        min={1}
+        value={daysDraft ?? String(offpcReminderDays)}
+        onText={(text) => {
+          setDaysDraft(text);
+          save((s) => (s.offpcReminderDays = reminderDaysFrom(text)));
+        }}
+        onBlur={() => setDaysDraft(null)}
+      />
       <p className="help">Last off-PC backup: {lastOffpcBackupAt ? shortTime(lastOffpcBackupAt) : "never"}</p>
       {message !== null && <p className="help">{message}</p>}
       <div className="cluster">

@@ -1,6 +1,7 @@
 // The reminder, in the month view, that the last copy outside this PC is overdue.
 import { useSchedule } from "../state";
 import { offpcReminderDue } from "./offpcReminder";
+import "./backup.css";
 
 export function ReminderBanner() {
   const { data, today, bannerDismissed, dismissBanner, setView } = useSchedule();

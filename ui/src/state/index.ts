@@ -1,6 +1,7 @@
 // The page's application state and its storage.
 export { ScheduleProvider, OPEN_FAILED } from "./ScheduleProvider";
 export { useSchedule, ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
+export { useWrite } from "./useWrite";
 export { todayString, currentMonth, backupTimestamp } from "./dates";
 export { VIEW_IDS, parseRouteHash, routeHash, type Route, type ViewId } from "./route";
 export { createSaveQueue, type SaveQueue } from "./saveQueue";

@@ -6,7 +6,7 @@ import { ReminderBanner } from "../backup/ReminderBanner";
 import { SavePdfButton } from "../print/SavePdfButton";
 import { SavedPdfNotice } from "../print/SavedPdfNotice";
 import { useSavePdf } from "../print/useSavePdf";
-import { useSchedule } from "../state";
+import { useSchedule, useWrite } from "../state";
 import { monthTitle, shiftMonth } from "./helpers";
 import { monthCells, openSlotsText, otherFlagsText, savedText } from "./monthStatus";
 import { OpenSlotsPanel } from "./OpenSlotsPanel";
@@ -61,7 +61,8 @@ const MonthDay = memo(
 
 // The main screen: one month as a calendar of built lines, with building, printing and the open slots.
 export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) {
-  const { data, month, shown, months, dirty, today, dataDir, setMonth, setView, update, buildMonthNow } = useSchedule();
+  const { data, month, shown, months, dirty, today, dataDir, setMonth, setView, buildMonthNow } = useSchedule();
+  const write = useWrite();
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState<string | null>(null);
   const pdf = useSavePdf(month, data.settings.paper, dataDir);
@@ -91,7 +92,7 @@ export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) 
   function place(date: string, shiftId: number, personId: number) {
     const rebuildMonth = months[month] !== undefined ? month : undefined;
     // A refused save stays on screen unreported; the day editor is the screen that reports failed saves.
-    update((draft) => placeFill(draft, date, shiftId, personId), { rebuildMonth }).catch(() => undefined);
+    write((draft) => placeFill(draft, date, shiftId, personId), { rebuildMonth });
   }
 
   const days = new Map(shown.days.map((day) => [day.date, day]));

@@ -2,6 +2,7 @@
 import type { FlagKind } from "../engine/types";
 import { useSchedule } from "../state";
 import { monthTitle } from "./helpers";
+import "./review.css";
 
 /** The review's heading per flag kind, in display order. */
 export const FLAG_HEADINGS: readonly { kind: FlagKind; heading: string }[] = [

@@ -1,4 +1,5 @@
 // The crew and shift of every full-timer who has a person key.
+import { ChoiceField } from "../fields";
 import { nonBlankCodes, personKey, personTitle, type WizardChoice } from "./answers";
 import { ShiftCodeField } from "./ShiftCodeField";
 import type { StepProps } from "./stepProps";
@@ -6,6 +7,7 @@ import type { StepProps } from "./stepProps";
 export function FullTimerChoices({ answers, change }: StepProps) {
   const { crews, assigned } = answers;
   const codes = nonBlankCodes(answers.shifts);
+  const crewChoices = crews.map((crew) => ({ value: crew.label, label: crew.label === "" ? "(unnamed)" : crew.label }));
   const rows = answers.people.filter((row) => row.employment === "full" && personKey(row) !== "");
 
   /**
@@ -35,16 +37,7 @@ export function FullTimerChoices({ answers, change }: StepProps) {
         return (
           <div className="row assignment-row" key={i}>
             <b className="wizard-person">{personTitle(row)}</b>
-            <label className="field">
-              Crew
-              <select value={shown.crew} onChange={(e) => choose(key, { crew: e.target.value })}>
-                {crews.map((crew, c) => (
-                  <option key={c} value={crew.label}>
-                    {crew.label === "" ? "(unnamed)" : crew.label}
-                  </option>
-                ))}
-              </select>
-            </label>
+            <ChoiceField label="Crew" value={shown.crew} choices={crewChoices} onChoose={(crew) => choose(key, { crew })} />
             <ShiftCodeField codes={codes} value={shown.shift} onChange={(shift) => choose(key, { shift })} />
           </div>
         );

@@ -1,33 +1,25 @@
 // Step 1: the subtitle, the paper and how people print.
-import type { ShowPeopleBy } from "./answers";
+import { ChoiceField, InputField, SHOW_PEOPLE_BY_CHOICES } from "../fields";
 import type { StepProps } from "./stepProps";
+
+const PAPER_CHOICES = [
+  { value: "letter", label: "US Letter" },
+  { value: "legal", label: "US Legal" },
+];
 
 export function OrganizationStep({ answers, change }: StepProps) {
   return (
     <>
       <h2>What should the page say?</h2>
       <p className="help">The title is the month and year. The subtitle prints underneath it in italics.</p>
-      <label className="field">
-        Subtitle
-        <input type="text" value={answers.subtitle} onChange={(e) => change({ subtitle: e.target.value })} />
-      </label>
-      <label className="field">
-        Paper
-        <select value={answers.paper} onChange={(e) => change({ paper: e.target.value })}>
-          <option value="letter">US Letter</option>
-          <option value="legal">US Legal</option>
-        </select>
-      </label>
-      <label className="field">
-        Show people on the schedule by
-        <select
-          value={answers.showPeopleBy}
-          onChange={(e) => change({ showPeopleBy: e.target.value as ShowPeopleBy })}
-        >
-          <option value="name">Name</option>
-          <option value="id">ID</option>
-        </select>
-      </label>
+      <InputField label="Subtitle" type="text" value={answers.subtitle} onText={(subtitle) => change({ subtitle })} />
+      <ChoiceField label="Paper" value={answers.paper} choices={PAPER_CHOICES} onChoose={(paper) => change({ paper })} />
+      <ChoiceField
+        label="Show people on the schedule by"
+        value={answers.showPeopleBy}
+        choices={SHOW_PEOPLE_BY_CHOICES}
+        onChoose={(showPeopleBy) => change({ showPeopleBy })}
+      />
     </>
   );
 }

@@ -1,5 +1,5 @@
 // Step 3: the people, with their IDs, names and kind of employment.
-import type { Employment } from "../engine/types";
+import { ChoiceField, EMPLOYMENT_CHOICES, InputField } from "../fields";
 import { blankPerson, type WizardPerson } from "./answers";
 import { removeAt, replaceAt } from "./lists";
 import type { StepProps } from "./stepProps";
@@ -18,21 +18,14 @@ export function PeopleStep({ answers, change }: StepProps) {
       <p className="help">{prints + OFFERED_FIRST}</p>
       {people.map((row, i) => (
         <div className="row" key={i}>
-          <label className="field">
-            ID
-            <input type="text" value={row.id} onChange={(e) => edit(i, { id: e.target.value })} />
-          </label>
-          <label className="field grow">
-            Name
-            <input type="text" value={row.name} onChange={(e) => edit(i, { name: e.target.value })} />
-          </label>
-          <label className="field">
-            Type
-            <select value={row.employment} onChange={(e) => edit(i, { employment: e.target.value as Employment })}>
-              <option value="full">Full-time</option>
-              <option value="part">Part-time</option>
-            </select>
-          </label>
+          <InputField label="ID" type="text" value={row.id} onText={(id) => edit(i, { id })} />
+          <InputField label="Name" size="grow" type="text" value={row.name} onText={(name) => edit(i, { name })} />
+          <ChoiceField
+            label="Type"
+            value={row.employment}
+            choices={EMPLOYMENT_CHOICES}
+            onChoose={(employment) => edit(i, { employment })}
+          />
           <button type="button" className="danger" onClick={() => change({ people: removeAt(people, i) })}>
             Remove
           </button>

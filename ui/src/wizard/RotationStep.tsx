@@ -1,5 +1,6 @@
 // Step 4: the pattern, its start date and crews, then the full-timers' crews and the weekday rules.
 import { rotationPresets } from "../engine";
+import { ChoiceField, Field, InputField } from "../fields";
 import { crewsForPreset } from "./answers";
 import { FullTimerChoices } from "./FullTimerChoices";
 import { replaceAt } from "./lists";
@@ -7,48 +8,42 @@ import { PhaseInput } from "./PhaseInput";
 import type { StepProps } from "./stepProps";
 import { WeekdayRuleRows } from "./WeekdayRuleRows";
 
+const PATTERN_CHOICES = rotationPresets.map((preset) => ({ value: preset.id, label: preset.name }));
+
 export function RotationStep({ answers, change }: StepProps) {
   const { crews } = answers;
   const preset = rotationPresets.find((p) => p.id === answers.presetId) ?? rotationPresets[0];
   return (
     <>
       <h2>Rotation and crews</h2>
-      <label className="field">
-        Pattern
-        <select
-          value={answers.presetId}
-          onChange={(e) => change({ presetId: e.target.value, crews: crewsForPreset(e.target.value) })}
-        >
-          {rotationPresets.map((p) => (
-            <option key={p.id} value={p.id}>
-              {p.name}
-            </option>
-          ))}
-        </select>
-      </label>
+      <ChoiceField
+        label="Pattern"
+        value={answers.presetId}
+        choices={PATTERN_CHOICES}
+        onChoose={(presetId) => change({ presetId, crews: crewsForPreset(presetId) })}
+      />
       <p className="help">{preset.blurb}</p>
-      <label className="field">
-        Start date (day 1 of the cycle)
-        <input type="date" value={answers.anchor} onChange={(e) => change({ anchor: e.target.value })} />
-      </label>
+      <InputField
+        label="Start date (day 1 of the cycle)"
+        type="date"
+        value={answers.anchor}
+        onText={(anchor) => change({ anchor })}
+      />
       <p className="help">
         Phase: which day of the cycle this person starts on; use it to offset crews. For 2-2-3 (Pitman), one crew uses
         0 and the other uses 7.
       </p>
       {crews.map((crew, i) => (
         <div className="row" key={i}>
-          <label className="field">
-            Crew
-            <input
-              type="text"
-              value={crew.label}
-              onChange={(e) => change({ crews: replaceAt(crews, i, { ...crew, label: e.target.value }) })}
-            />
-          </label>
-          <label className="field">
-            Phase
+          <InputField
+            label="Crew"
+            type="text"
+            value={crew.label}
+            onText={(label) => change({ crews: replaceAt(crews, i, { ...crew, label }) })}
+          />
+          <Field label="Phase">
             <PhaseInput value={crew.phase} onChange={(phase) => change({ crews: replaceAt(crews, i, { ...crew, phase }) })} />
-          </label>
+          </Field>
         </div>
       ))}
       <div>

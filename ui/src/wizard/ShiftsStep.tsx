@@ -1,4 +1,5 @@
 // Step 2: the shift codes in print order.
+import { InputField } from "../fields";
 import { removeAt, replaceAt } from "./lists";
 import type { StepProps } from "./stepProps";
 
@@ -10,10 +11,7 @@ export function ShiftsStep({ answers, change }: StepProps) {
       <p className="help">These print in this order on every day. The example is A, B, B2, C.</p>
       {shifts.map((code, i) => (
         <div className="row" key={i}>
-          <label className="field">
-            Code
-            <input type="text" value={code} onChange={(e) => change({ shifts: replaceAt(shifts, i, e.target.value) })} />
-          </label>
+          <InputField label="Code" type="text" value={code} onText={(text) => change({ shifts: replaceAt(shifts, i, text) })} />
           <button type="button" className="danger" onClick={() => change({ shifts: removeAt(shifts, i) })}>
             Remove
           </button>

@@ -1,6 +1,6 @@
 // Optional weekday rules: a person who always works, or is always off, on one weekday.
 import { WeekdayField } from "../fields/WeekdayField";
-import type { WeekdayRuleKind } from "../engine/types";
+import { ChoiceField, RULE_KIND_CHOICES } from "../fields";
 import { nonBlankCodes, personKey, personTitle, type WizardRule } from "./answers";
 import { removeAt, replaceAt } from "./lists";
 import { ShiftCodeField } from "./ShiftCodeField";
@@ -12,6 +12,7 @@ export function WeekdayRuleRows({ answers, change }: StepProps) {
   const { rules } = answers;
   const codes = nonBlankCodes(answers.shifts);
   const keyed = answers.people.filter((row) => personKey(row) !== "");
+  const people = keyed.map((row) => ({ value: personKey(row), label: personTitle(row) }));
   const edit = (i: number, patch: Partial<WizardRule>) => change({ rules: replaceAt(rules, i, { ...rules[i], ...patch }) });
   const addRule = () =>
     change({
@@ -26,23 +27,8 @@ export function WeekdayRuleRows({ answers, change }: StepProps) {
       <h3>Weekday rules (optional)</h3>
       {rules.map((rule, i) => (
         <div className="row" key={i}>
-          <label className="field">
-            Person
-            <select value={rule.id} onChange={(e) => edit(i, { id: e.target.value })}>
-              {keyed.map((row, p) => (
-                <option key={p} value={personKey(row)}>
-                  {personTitle(row)}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="field">
-            Rule
-            <select value={rule.kind} onChange={(e) => edit(i, { kind: e.target.value as WeekdayRuleKind })}>
-              <option value="always_works">Always works</option>
-              <option value="always_off">Always off</option>
-            </select>
-          </label>
+          <ChoiceField label="Person" value={rule.id} choices={people} onChoose={(id) => edit(i, { id })} />
+          <ChoiceField label="Rule" value={rule.kind} choices={RULE_KIND_CHOICES} onChoose={(kind) => edit(i, { kind })} />
           <WeekdayField value={rule.weekday} onChange={(weekday) => edit(i, { weekday })} />
           {rule.kind === "always_works" && (
             <ShiftCodeField codes={codes} value={rule.shift} onChange={(shift) => edit(i, { shift })} />

@@ -1,6 +1,7 @@
 // The day editor: a modal over the layout for one date, where every choice is one queued update.
 import { useId, useMemo, useState } from "react";
 import type { BuiltDay, Dataset } from "../../engine/types";
+import { Field } from "../../fields";
 import { useSchedule } from "../../state";
 import { personLabel } from "../../edits/records";
 import {
@@ -100,8 +101,7 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
         {editorShifts(data.shifts).map((shift) => {
           const id = `${ids}-shift-${shift.id}`;
           return (
-            <div className="field" key={shift.id}>
-              <label htmlFor={id}>{shiftListLabel(shift, day)}</label>
+            <Field key={shift.id} label={shiftListLabel(shift, day)} htmlFor={id}>
               <select
                 id={id}
                 value={shiftListValue(data.overrides, date, shift.id)}
@@ -114,7 +114,7 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
                 <option value={OPEN_CHOICE}>Open</option>
                 {peopleOptions}
               </select>
-            </div>
+            </Field>
           );
         })}
 
@@ -130,15 +130,13 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
           ))}
         </div>
         <div className="row">
-          <div className="field">
-            <label htmlFor={`${ids}-off-person`}>Person</label>
+          <Field label="Person" htmlFor={`${ids}-off-person`}>
             <select id={`${ids}-off-person`} value={offPerson} onChange={(event) => setOffPerson(event.target.value)}>
               <option value="">Choose</option>
               {peopleOptions}
             </select>
-          </div>
-          <div className="field">
-            <label htmlFor={`${ids}-off-type`}>Type</label>
+          </Field>
+          <Field label="Type" htmlFor={`${ids}-off-type`}>
             <select id={`${ids}-off-type`} value={offType} onChange={(event) => setOffType(event.target.value)}>
               {data.timeOffTypes.map((type) => (
                 <option key={type.id} value={String(type.id)}>
@@ -146,9 +144,8 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
                 </option>
               ))}
             </select>
-          </div>
-          <div className="field">
-            <label htmlFor={`${ids}-through`}>Through</label>
+          </Field>
+          <Field label="Through" htmlFor={`${ids}-through`}>
             <input
               id={`${ids}-through`}
               type="date"
@@ -156,7 +153,7 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
               value={through}
               onChange={(event) => setThrough(event.target.value)}
             />
-          </div>
+          </Field>
           <button
             type="button"
             className="ghost"
@@ -183,8 +180,7 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
           ))}
         </div>
         <div className="row">
-          <div className="field grow">
-            <label htmlFor={`${ids}-event`}>One-time event</label>
+          <Field label="One-time event" size="grow" htmlFor={`${ids}-event`}>
             <input
               id={`${ids}-event`}
               type="text"
@@ -192,7 +188,7 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
               value={eventTitle}
               onChange={(event) => setEventTitle(event.target.value)}
             />
-          </div>
+          </Field>
           <button type="button" className="ghost" disabled={eventTitle.trim() === ""} onClick={addEvent}>
             Add event
           </button>

@@ -1,8 +1,8 @@
 // The Events screen: add one-time or repeating calendar events, list them and delete them.
 import { useState } from "react";
 import { shortWeekdayNames } from "../../engine";
-import type { Recurrence } from "../../engine/types";
-import { useSchedule } from "../../state";
+import { CheckField, ChoiceField, InputField } from "../../fields";
+import { useSchedule, useWrite } from "../../state";
 import { WeekdayField } from "../../fields/WeekdayField";
 import {
   canAddEvent,
@@ -39,23 +39,25 @@ function ToggleRow({ choices, chosen, onToggle }: {
 }
 
 const WEEKDAY_TOGGLES = shortWeekdayNames.map((label, value) => ({ value, label }));
+const REPEATS = REPEAT_CHOICES.map(({ recurrence, label }) => ({ value: recurrence, label }));
 const NTH_TOGGLES = NTH_CHOICES.map(({ nth, label }) => ({ value: nth, label }));
 
 export function EventsView() {
-  const { data, update } = useSchedule();
+  const { data } = useSchedule();
+  const write = useWrite();
   const [form, setForm] = useState<EventForm>(FIRST_EVENT_FORM);
   const set = (change: Partial<EventForm>) => setForm((f) => ({ ...f, ...change }));
 
   function add() {
     if (!canAddEvent(form)) return;
-    void update((d) => {
+    write((d) => {
       d.events.push(newEvent(d.events, form));
-    }).catch(() => undefined);
+    });
     set({ title: "" });
   }
 
   function remove(id: number) {
-    void update((d) => deleteEvent(d, id)).catch(() => undefined);
+    write((d) => deleteEvent(d, id));
   }
 
   return (
@@ -67,46 +69,23 @@ export function EventsView() {
         <div className="card stack">
           <p className="help">Events print in bold under the shift lines. Training belongs here. It never takes anyone off a shift.</p>
           <div className="row">
-            <label className="field grow">
-              Title
-              <input type="text" value={form.title} onChange={(e) => set({ title: e.target.value })} />
-            </label>
-            <label className="field">
-              Starts
-              <input type="date" value={form.start} onChange={(e) => set({ start: e.target.value })} />
-            </label>
-            <label className="field">
-              Ends
-              <input type="date" value={form.end} onChange={(e) => set({ end: e.target.value })} />
-            </label>
-            <label className="field">
-              Bold
-              <input type="checkbox" checked={form.bold} onChange={(e) => set({ bold: e.target.checked })} />
-            </label>
+            <InputField label="Title" size="grow" type="text" value={form.title} onText={(title) => set({ title })} />
+            <InputField label="Starts" type="date" value={form.start} onText={(start) => set({ start })} />
+            <InputField label="Ends" type="date" value={form.end} onText={(end) => set({ end })} />
+            <CheckField label="Bold" checked={form.bold} onCheck={(bold) => set({ bold })} />
           </div>
           <div className="row">
-            <label className="field">
-              Repeats
-              <select value={form.recurrence} onChange={(e) => set({ recurrence: e.target.value as Recurrence })}>
-                {REPEAT_CHOICES.map(({ recurrence, label }) => (
-                  <option key={recurrence} value={recurrence}>
-                    {label}
-                  </option>
-                ))}
-              </select>
-            </label>
+            <ChoiceField label="Repeats" value={form.recurrence} choices={REPEATS} onChoose={(recurrence) => set({ recurrence })} />
             {form.recurrence === "every_n_weeks" && (
-              <label className="field">
-                Every N weeks
-                <input
-                  type="number"
-                  min={1}
-                  step={1}
-                  value={form.everyWeeks}
-                  aria-invalid={!everyWeeksWritable(form)}
-                  onChange={(e) => set({ everyWeeks: e.target.value === "" ? 0 : Number(e.target.value) })}
-                />
-              </label>
+              <InputField
+                label="Every N weeks"
+                type="number"
+                min={1}
+                step={1}
+                value={form.everyWeeks}
+                aria-invalid={!everyWeeksWritable(form)}
+                onText={(text) => set({ everyWeeks: text === "" ? 0 : Number(text) })}
+              />
             )}
             {form.recurrence === "monthly_nth_weekday" && (
               <WeekdayField value={form.monthWeekday} onChange={(monthWeekday) => set({ monthWeekday })} />

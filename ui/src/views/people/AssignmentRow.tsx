@@ -1,6 +1,7 @@
 // One assignment of the person editor: rotation menu, shift, phase, crew, dates and Remove.
 import type { Assignment } from "../../engine/types";
-import { useSchedule } from "../../state";
+import { InputField } from "../../fields";
+import { useSchedule, useWrite } from "../../state";
 import {
   anchorForNewRotation,
   patchAssignment,
@@ -14,14 +15,15 @@ import { RotationMenu } from "./RotationMenu";
 import { ShiftChoice } from "./ShiftChoice";
 
 export function AssignmentRow({ assignment }: { assignment: Assignment }) {
-  const { data, update } = useSchedule();
+  const { data } = useSchedule();
+  const write = useWrite();
   const options = rotationOptions(data.rotations);
   const current = options.find((o) => o.rotationId === assignment.rotationId) ?? options[0];
 
-  const patch = (changes: AssignmentChanges) => void update((d) => patchAssignment(d, assignment.id, changes));
+  const patch = (changes: AssignmentChanges) => write((d) => patchAssignment(d, assignment.id, changes));
 
   const choose = (option: RotationOption) =>
-    void update((d) => {
+    write((d) => {
       const own = d.assignments.find((a) => a.id === assignment.id) ?? assignment;
       const resolved = resolveRotationOption(d.rotations, option, anchorForNewRotation(d.rotations, own));
       d.rotations = resolved.rotations;
@@ -29,7 +31,7 @@ export function AssignmentRow({ assignment }: { assignment: Assignment }) {
     });
 
   const remove = () =>
-    void update((d) => {
+    write((d) => {
       d.assignments = d.assignments.filter((a) => a.id !== assignment.id);
     });
 
@@ -41,22 +43,14 @@ export function AssignmentRow({ assignment }: { assignment: Assignment }) {
       </div>
       <ShiftChoice shiftId={assignment.shiftId} onChoose={(shiftId) => patch({ shiftId })} />
       <PhaseBox phase={assignment.phase} onPhase={(phase) => patch({ phase })} />
-      <label className="field">
-        Crew
-        <input
-          type="text"
-          value={assignment.crewLabel ?? ""}
-          onChange={(e) => patch({ crewLabel: e.target.value === "" ? null : e.target.value })}
-        />
-      </label>
-      <label className="field">
-        From
-        <input type="date" value={assignment.effectiveFrom} onChange={(e) => patch({ effectiveFrom: e.target.value })} />
-      </label>
-      <label className="field">
-        To
-        <input type="date" value={assignment.effectiveTo ?? ""} onChange={(e) => patch({ effectiveTo: e.target.value })} />
-      </label>
+      <InputField
+        label="Crew"
+        type="text"
+        value={assignment.crewLabel ?? ""}
+        onText={(crew) => patch({ crewLabel: crew === "" ? null : crew })}
+      />
+      <InputField label="From" type="date" value={assignment.effectiveFrom} onText={(effectiveFrom) => patch({ effectiveFrom })} />
+      <InputField label="To" type="date" value={assignment.effectiveTo ?? ""} onText={(effectiveTo) => patch({ effectiveTo })} />
       <button type="button" className="danger" onClick={remove}>
         Remove
       </button>

@@ -1,7 +1,8 @@
 // The People screen: the add form and roster on the left, the editor of the chosen person on the right.
 import { memo, useState } from "react";
 import type { Employment } from "../../engine/types";
-import { useSchedule } from "../../state";
+import { ChoiceField, EMPLOYMENT_CHOICES, InputField } from "../../fields";
+import { useSchedule, useWrite } from "../../state";
 import { badgeShown } from "../../edits/records";
 import "./people.css";
 import { PersonEditor } from "./PersonEditor";
@@ -30,7 +31,8 @@ const RosterRow = memo(function RosterRow({ id, badge, name, employment, active,
 });
 
 export function PeopleView() {
-  const { data, update } = useSchedule();
+  const { data } = useSchedule();
+  const write = useWrite();
   const showPeopleBy = data.settings.showPeopleBy;
   const [idText, setIdText] = useState("");
   const [nameText, setNameText] = useState("");
@@ -40,7 +42,7 @@ export function PeopleView() {
   const add = () => {
     const person = personToAdd(data.people, showPeopleBy, { id: idText, name: nameText, employment });
     if (!person) return;
-    void update((d) => {
+    write((d) => {
       d.people.push(person);
     });
     setSelectedId(person.id);
@@ -59,21 +61,15 @@ export function PeopleView() {
       <div className="page split">
         <div className="card stack">
           <div className="row">
-            <label className="field">
-              {showPeopleBy === "id" ? "ID (required)" : "ID"}
-              <input type="text" value={idText} onChange={(e) => setIdText(e.target.value)} />
-            </label>
-            <label className="field grow">
-              {showPeopleBy === "name" ? "Name (required)" : "Name"}
-              <input type="text" value={nameText} onChange={(e) => setNameText(e.target.value)} />
-            </label>
-            <label className="field">
-              Employment
-              <select value={employment} onChange={(e) => setEmployment(e.target.value as Employment)}>
-                <option value="full">Full-time</option>
-                <option value="part">Part-time</option>
-              </select>
-            </label>
+            <InputField label={showPeopleBy === "id" ? "ID (required)" : "ID"} type="text" value={idText} onText={setIdText} />
+            <InputField
+              label={showPeopleBy === "name" ? "Name (required)" : "Name"}
+              size="grow"
+              type="text"
+              value={nameText}
+              onText={setNameText}
+            />
+            <ChoiceField label="Employment" value={employment} choices={EMPLOYMENT_CHOICES} onChoose={setEmployment} />
             <button type="button" className="primary" onClick={add}>
               Add
             </button>

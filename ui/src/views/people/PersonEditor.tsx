@@ -1,7 +1,8 @@
 // The chosen person's fields, actions, assignments and weekday rules; every change is written at once.
 import { useState } from "react";
-import type { Employment, Person } from "../../engine/types";
-import { useSchedule } from "../../state";
+import type { Person } from "../../engine/types";
+import { ChoiceField, EMPLOYMENT_CHOICES, Field, InputField } from "../../fields";
+import { useSchedule, useWrite } from "../../state";
 import { badgeShown, badgeStored, personLabel } from "../../edits/records";
 import { AssignmentRow } from "./AssignmentRow";
 import { PHASE_HELP } from "./phaseHelp";
@@ -15,7 +16,8 @@ interface PersonEditorProps {
 }
 
 export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorProps) {
-  const { data, update, today } = useSchedule();
+  const { data, today } = useSchedule();
+  const queue = useWrite();
   // An ID that another person has would make the store refuse every later save of the dataset, so it
   // stays in the box, unsaved, until the text differs; the box shows the stored ID again when left.
   const [idText, setIdText] = useState<{ personId: number; text: string } | null>(null);
@@ -23,7 +25,7 @@ export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorPr
   if (!person) return null;
 
   const write = (changes: Partial<Person>) =>
-    void update((d) => {
+    queue((d) => {
       const target = d.people.find((p) => p.id === personId);
       if (target) Object.assign(target, changes);
     });
@@ -33,20 +35,20 @@ export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorPr
       write({ active: !person.active });
       return;
     }
-    void update((d) => {
+    queue((d) => {
       d.people = d.people.filter((p) => p.id !== personId);
     });
     onDeleted();
   };
 
   const addAssignment = () =>
-    void update((d) => {
+    queue((d) => {
       const assignment = newAssignment(d, personId, today);
       if (assignment) d.assignments.push(assignment);
     });
 
   const addWeekdayRule = () =>
-    void update((d) => {
+    queue((d) => {
       d.weekdayRules.push(newWeekdayRule(d, personId, today));
     });
 
@@ -61,41 +63,36 @@ export function PersonEditor({ personId, referenced, onDeleted }: PersonEditorPr
     <div className="stack person-editor">
       <h2>{personLabel(person, showPeopleBy)}</h2>
       <div className="row">
-        <label className="field">
-          ID
-          <input
-            type="text"
-            value={typedIdTaken ? typedId : badgeShown(person.badge)}
-            aria-invalid={duplicateBadge}
-            onChange={(e) => {
-              const badge = badgeStored(personId, e.target.value);
-              setIdText({ personId, text: e.target.value });
-              if (!badgeTakenByOther(data.people, personId, badge)) write({ badge });
-            }}
-            onBlur={() => setIdText(null)}
-          />
-        </label>
-        <label className="field grow">
-          Name
-          <input
-            type="text"
-            value={person.name ?? ""}
-            onChange={(e) => write({ name: e.target.value === "" ? null : e.target.value })}
-          />
-        </label>
-        <label className="field">
-          Employment
-          <select value={person.employment} onChange={(e) => write({ employment: e.target.value as Employment })}>
-            <option value="full">Full-time</option>
-            <option value="part">Part-time</option>
-          </select>
-        </label>
+        <InputField
+          label="ID"
+          type="text"
+          value={typedIdTaken ? typedId : badgeShown(person.badge)}
+          aria-invalid={duplicateBadge}
+          onText={(text) => {
+            const badge = badgeStored(personId, text);
+            setIdText({ personId, text });
+            if (!badgeTakenByOther(data.people, personId, badge)) write({ badge });
+          }}
+          onBlur={() => setIdText(null)}
+        />
+        <InputField
+          label="Name"
+          size="grow"
+          type="text"
+          value={person.name ?? ""}
+          onText={(name) => write({ name: name === "" ? null : name })}
+        />
+        <ChoiceField
+          label="Employment"
+          value={person.employment}
+          choices={EMPLOYMENT_CHOICES}
+          onChoose={(employment) => write({ employment })}
+        />
       </div>
       {duplicateBadge && <p className="error-text">Another person has this ID.</p>}
-      <label className="field">
-        Notes
+      <Field label="Notes">
         <textarea value={person.notes ?? ""} onChange={(e) => write({ notes: e.target.value === "" ? null : e.target.value })} />
-      </label>
+      </Field>
       <div className="cluster">
         {personActions(person.active, referenced).map((action) => (
           <button

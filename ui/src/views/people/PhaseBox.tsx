@@ -3,6 +3,7 @@
 // into it, not "0-3"), and text that is not yet a number (a lone "-", which the browser reports as empty with
 // bad input) is kept on screen with nothing written. Leaving the box shows the stored phase again.
 import { useState } from "react";
+import { Field } from "../../fields";
 import { phaseFromBox } from "../../edits/assignmentRules";
 
 export function PhaseBox({ phase, onPhase }: { phase: number; onPhase(phase: number): void }) {
@@ -11,8 +12,7 @@ export function PhaseBox({ phase, onPhase }: { phase: number; onPhase(phase: num
   // An empty text is shown as it is: the stored 0, or a partial entry that the browser keeps in the box.
   const shown = typed !== null && (typed === "" || phaseFromBox(typed) === phase) ? typed : String(phase);
   return (
-    <label className="field">
-      Phase
+    <Field label="Phase">
       <input
         type="number"
         step={1}
@@ -28,6 +28,6 @@ export function PhaseBox({ phase, onPhase }: { phase: number; onPhase(phase: num
         }}
         onBlur={() => setTyped(null)}
       />
-    </label>
+    </Field>
   );
 }

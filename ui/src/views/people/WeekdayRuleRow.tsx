@@ -1,54 +1,36 @@
 // One weekday rule of the person editor: weekday, kind, shift while it always works, dates and Remove.
 import { WeekdayField } from "../../fields/WeekdayField";
-import type { WeekdayRule, WeekdayRuleKind } from "../../engine/types";
-import { useSchedule } from "../../state";
+import type { WeekdayRule } from "../../engine/types";
+import { ChoiceField, InputField, RULE_KIND_CHOICES } from "../../fields";
+import { useWrite } from "../../state";
 import { ShiftChoice } from "./ShiftChoice";
 
-const KINDS: { value: WeekdayRuleKind; label: string }[] = [
-  { value: "always_works", label: "Always works" },
-  { value: "always_off", label: "Always off" },
-];
-
 export function WeekdayRuleRow({ rule }: { rule: WeekdayRule }) {
-  const { update } = useSchedule();
+  const queue = useWrite();
 
   const write = (changes: Partial<WeekdayRule>) =>
-    void update((d) => {
+    queue((d) => {
       const target = d.weekdayRules.find((r) => r.id === rule.id);
       if (target) Object.assign(target, changes);
     });
 
   const remove = () =>
-    void update((d) => {
+    queue((d) => {
       d.weekdayRules = d.weekdayRules.filter((r) => r.id !== rule.id);
     });
 
   return (
     <div className="row assignment-row">
       <WeekdayField value={rule.weekday} onChange={(weekday) => write({ weekday })} />
-      <label className="field">
-        Kind
-        <select value={rule.kind} onChange={(e) => write({ kind: e.target.value as WeekdayRuleKind })}>
-          {KINDS.map((kind) => (
-            <option key={kind.value} value={kind.value}>
-              {kind.label}
-            </option>
-          ))}
-        </select>
-      </label>
+      <ChoiceField label="Kind" value={rule.kind} choices={RULE_KIND_CHOICES} onChoose={(kind) => write({ kind })} />
       {rule.kind === "always_works" && <ShiftChoice shiftId={rule.shiftId} onChoose={(shiftId) => write({ shiftId })} />}
-      <label className="field">
-        From
-        <input type="date" value={rule.effectiveFrom} onChange={(e) => write({ effectiveFrom: e.target.value })} />
-      </label>
-      <label className="field">
-        To
-        <input
-          type="date"
-          value={rule.effectiveTo ?? ""}
-          onChange={(e) => write({ effectiveTo: e.target.value === "" ? null : e.target.value })}
-        />
-      </label>
+      <InputField label="From" type="date" value={rule.effectiveFrom} onText={(effectiveFrom) => write({ effectiveFrom })} />
+      <InputField
+        label="To"
+        type="date"
+        value={rule.effectiveTo ?? ""}
+        onText={(to) => write({ effectiveTo: to === "" ? null : to })}
+      />
       <button type="button" className="danger" onClick={remove}>
         Remove
       </button>

@@ -1,7 +1,8 @@
 // The editor of one rotation on the Shifts and rotations screen.
 import { useRef, useState } from "react";
 import type { Rotation } from "../../engine/types";
-import { useSchedule } from "../../state";
+import { InputField } from "../../fields";
+import { useSchedule, useWrite } from "../../state";
 import { PHASE_HELP } from "../people/phaseHelp";
 import {
   cycleLengthFromInput,
@@ -13,7 +14,6 @@ import {
   rotationInUseText,
   togglePatternDay,
 } from "../../edits/rotationRules";
-import { useWrite } from "./useWrite";
 
 const PATTERN_HINT = `Dark days are work days. ${PHASE_HELP} For 2-2-3 (Pitman), one crew uses 0 and the other uses 7.`;
 
@@ -49,48 +49,34 @@ export function RotationEditor({ rotation }: { rotation: Rotation }) {
     <div className="editor-section stack">
       <h2>Editing: {title || "Untitled rotation"}</h2>
       <div className="row">
-        <label className="field grow">
-          Name
-          <input
-            value={rotation.name}
-            onChange={(event) => {
-              const name = event.target.value;
-              edit((target) => (target.name = name));
-            }}
-          />
-        </label>
-        <label className="field">
-          Start date (day 1 of the cycle)
-          <input
-            type="date"
-            value={rotation.anchorDate}
-            onChange={(event) => {
-              const date = event.target.value;
-              if (date !== "") edit((target) => (target.anchorDate = date));
-            }}
-          />
-        </label>
-        <label className="field short">
-          Length (1–56 days)
-          <input
-            type="number"
-            min={MIN_CYCLE_DAYS}
-            max={MAX_CYCLE_DAYS}
-            value={lengthText ?? String(rotation.cycleLengthDays)}
-            onFocus={leaveLength}
-            onBlur={leaveLength}
-            onChange={(event) => {
-              const typed = event.target.value;
-              const n = cycleLengthFromInput(typed);
-              setLengthText(typed);
-              const base = (lengthBase.current ??= rotation.pattern);
-              edit((target) => {
-                target.cycleLengthDays = n;
-                target.pattern = resizePattern(base, n);
-              });
-            }}
-          />
-        </label>
+        <InputField label="Name" size="grow" value={rotation.name} onText={(name) => edit((target) => (target.name = name))} />
+        <InputField
+          label="Start date (day 1 of the cycle)"
+          type="date"
+          value={rotation.anchorDate}
+          onText={(date) => {
+            if (date !== "") edit((target) => (target.anchorDate = date));
+          }}
+        />
+        <InputField
+          label="Length (1–56 days)"
+          size="short"
+          type="number"
+          min={MIN_CYCLE_DAYS}
+          max={MAX_CYCLE_DAYS}
+          value={lengthText ?? String(rotation.cycleLengthDays)}
+          onFocus={leaveLength}
+          onBlur={leaveLength}
+          onText={(typed) => {
+            const n = cycleLengthFromInput(typed);
+            setLengthText(typed);
+            const base = (lengthBase.current ??= rotation.pattern);
+            edit((target) => {
+              target.cycleLengthDays = n;
+              target.pattern = resizePattern(base, n);
+            });
+          }}
+        />
       </div>
       <div className="pattern" role="group" aria-label="Work days">
         {Array.from(rotation.pattern, (day, index) => (

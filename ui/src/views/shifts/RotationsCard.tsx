@@ -1,11 +1,10 @@
 // The rotations card of the Shifts and rotations screen.
 import { useState } from "react";
 import type { RotationPreset } from "../../engine";
-import { useSchedule } from "../../state";
+import { useSchedule, useWrite } from "../../state";
 import { RotationChooser } from "./RotationChooser";
 import { RotationEditor } from "./RotationEditor";
 import { newRotation, newRotationAnchor, peopleCountText, peopleOnRotation, rotationBlurb } from "../../edits/rotationRules";
-import { useWrite } from "./useWrite";
 
 // The rotations card: the list with people counts, the new-rotation chooser and the editor of the shown rotation.
 export function RotationsCard() {

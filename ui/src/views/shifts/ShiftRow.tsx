@@ -2,8 +2,8 @@
 import { useState } from "react";
 import type { Shift } from "../../engine/types";
 import { codeTaken, moveShift, shiftName, shiftTimesText, type MoveDirection } from "../../edits/shiftRules";
-import { useSchedule } from "../../state";
-import { useWrite } from "./useWrite";
+import { InputField } from "../../fields";
+import { useSchedule, useWrite } from "../../state";
 
 export interface ShiftRowProps {
   shift: Shift;
@@ -67,31 +67,32 @@ function ShiftFields({ shift, canUp, canDown }: { shift: Shift; canUp: boolean; 
   return (
     <div className="shift-fields stack">
       <div className="row">
-        <label className="field short">
-          Code
-          <input
-            value={codeText ?? shift.code}
-            aria-invalid={codeClash || undefined}
-            onChange={(event) => {
-              const typed = event.target.value;
-              setCodeText(typed);
-              if (!codeTaken(data.shifts, typed, shift.id)) edit((target) => (target.code = typed));
-            }}
-            onBlur={() => setCodeText(null)}
-          />
-        </label>
-        <label className="field grow">
-          Name
-          <input value={shift.label ?? ""} onChange={(event) => textEdit(edit, "label", event.target.value)} />
-        </label>
-        <label className="field short">
-          Start
-          <input value={shift.startTime ?? ""} placeholder="07:00" onChange={(event) => textEdit(edit, "startTime", event.target.value)} />
-        </label>
-        <label className="field short">
-          End
-          <input value={shift.endTime ?? ""} placeholder="15:00" onChange={(event) => textEdit(edit, "endTime", event.target.value)} />
-        </label>
+        <InputField
+          label="Code"
+          size="short"
+          value={codeText ?? shift.code}
+          aria-invalid={codeClash || undefined}
+          onText={(typed) => {
+            setCodeText(typed);
+            if (!codeTaken(data.shifts, typed, shift.id)) edit((target) => (target.code = typed));
+          }}
+          onBlur={() => setCodeText(null)}
+        />
+        <InputField label="Name" size="grow" value={shift.label ?? ""} onText={(typed) => textEdit(edit, "label", typed)} />
+        <InputField
+          label="Start"
+          size="short"
+          value={shift.startTime ?? ""}
+          placeholder="07:00"
+          onText={(typed) => textEdit(edit, "startTime", typed)}
+        />
+        <InputField
+          label="End"
+          size="short"
+          value={shift.endTime ?? ""}
+          placeholder="15:00"
+          onText={(typed) => textEdit(edit, "endTime", typed)}
+        />
         <button type="button" className="ghost" disabled={!canUp} onClick={() => move("up")}>
           Move up
         </button>

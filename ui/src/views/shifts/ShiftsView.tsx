@@ -1,10 +1,10 @@
 // The Shifts and rotations screen.
 import { useState, type FormEvent } from "react";
-import { useSchedule } from "../../state";
+import { InputField } from "../../fields";
+import { useSchedule, useWrite } from "../../state";
 import { RotationsCard } from "./RotationsCard";
 import { ShiftGroup } from "./ShiftGroup";
 import { firstSelectedShift, newShift } from "../../edits/shiftRules";
-import { useWrite } from "./useWrite";
 import "./shifts.css";
 
 // The Shifts and rotations screen: the shifts staffed every day, in print order, and the rotations people follow.
@@ -35,10 +35,7 @@ export function ShiftsView() {
           <h2>Shifts</h2>
           <p className="help">Print order is top to bottom on each day. Times are optional and do not print.</p>
           <form className="row" onSubmit={addShift}>
-            <label className="field">
-              Code
-              <input value={code} placeholder="A" onChange={(event) => setCode(event.target.value)} />
-            </label>
+            <InputField label="Code" value={code} placeholder="A" onText={setCode} />
             <button type="submit" className="primary">
               Add shift
             </button>

@@ -1,6 +1,7 @@
 // The Time off screen: enter a person's time off for a range of dates, list and remove entries, add kinds of time off.
 import { useState } from "react";
-import { useSchedule } from "../../state";
+import { ChoiceField, InputField } from "../../fields";
+import { useSchedule, useWrite } from "../../state";
 import { personLabel } from "../../edits/records";
 import { canAddTimeOff, datesText, entriesLatestFirst, newTimeOff, newTimeOffType } from "../../edits/timeOffRecords";
 import "./timeoff.css";
@@ -12,7 +13,8 @@ const NONE_CHOSEN = "\u2014";
 const chosenId = (value: string): number | null => (value === "" ? null : Number(value));
 
 export function TimeOffView() {
-  const { data, update } = useSchedule();
+  const { data } = useSchedule();
+  const write = useWrite();
   const showPeopleBy = data.settings.showPeopleBy;
   // The first person and type are taken once, when the screen opens; later only the user changes them.
   const [personId, setPersonId] = useState<number | null>(() => data.people[0]?.id ?? null);
@@ -29,25 +31,25 @@ export function TimeOffView() {
 
   function add() {
     if (personId === null || !canAddTimeOff(form)) return;
-    void update((d) => {
+    write((d) => {
       d.timeOff.push(newTimeOff(d.timeOff, { ...form, personId }));
-    }).catch(() => undefined);
+    });
     setNote("");
   }
 
   function remove(id: number) {
-    void update((d) => {
+    write((d) => {
       const index = d.timeOff.findIndex((entry) => entry.id === id);
       if (index >= 0) d.timeOff.splice(index, 1);
-    }).catch(() => undefined);
+    });
   }
 
   function addType() {
     if (newTimeOffType(data.timeOffTypes, code, printLabel) === null) return;
-    void update((d) => {
+    write((d) => {
       const type = newTimeOffType(d.timeOffTypes, code, printLabel);
       if (type !== null) d.timeOffTypes.push(type);
-    }).catch(() => undefined);
+    });
     setCode("");
     setPrintLabel("");
   }
@@ -64,40 +66,25 @@ export function TimeOffView() {
             they were not scheduled.
           </p>
           <div className="row">
-            <label className="field">
-              Person
-              <select value={personId ?? ""} onChange={(e) => setPersonId(chosenId(e.target.value))}>
-                {personId === null && <option value="">{NONE_CHOSEN}</option>}
-                {data.people.map((person) => (
-                  <option key={person.id} value={person.id}>
-                    {personLabel(person, showPeopleBy)}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <label className="field">
-              Type
-              <select value={typeId ?? ""} onChange={(e) => setTypeId(chosenId(e.target.value))}>
-                {typeId === null && <option value="">{NONE_CHOSEN}</option>}
-                {data.timeOffTypes.map((type) => (
-                  <option key={type.id} value={type.id}>
-                    {type.printLabel}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <label className="field">
-              Start
-              <input type="date" value={start} onChange={(e) => setStart(e.target.value)} />
-            </label>
-            <label className="field">
-              End
-              <input type="date" value={end} onChange={(e) => setEnd(e.target.value)} />
-            </label>
-            <label className="field grow">
-              Note
-              <input type="text" value={note} onChange={(e) => setNote(e.target.value)} />
-            </label>
+            <ChoiceField
+              label="Person"
+              value={personId === null ? "" : String(personId)}
+              choices={data.people.map((person) => ({ value: String(person.id), label: personLabel(person, showPeopleBy) }))}
+              onChoose={(value) => setPersonId(chosenId(value))}
+            >
+              {personId === null && <option value="">{NONE_CHOSEN}</option>}
+            </ChoiceField>
+            <ChoiceField
+              label="Type"
+              value={typeId === null ? "" : String(typeId)}
+              choices={data.timeOffTypes.map((type) => ({ value: String(type.id), label: type.printLabel }))}
+              onChoose={(value) => setTypeId(chosenId(value))}
+            >
+              {typeId === null && <option value="">{NONE_CHOSEN}</option>}
+            </ChoiceField>
+            <InputField label="Start" type="date" value={start} onText={setStart} />
+            <InputField label="End" type="date" value={end} onText={setEnd} />
+            <InputField label="Note" size="grow" type="text" value={note} onText={setNote} />
             <button type="button" className="primary" disabled={!canAddTimeOff(form)} onClick={add}>
               Add
             </button>
@@ -134,14 +121,8 @@ export function TimeOffView() {
         <div className="card stack">
           <h2>Types</h2>
           <div className="row">
-            <label className="field">
-              Code
-              <input type="text" placeholder="VAC" value={code} onChange={(e) => setCode(e.target.value)} />
-            </label>
-            <label className="field">
-              Print label
-              <input type="text" placeholder="VAC" value={printLabel} onChange={(e) => setPrintLabel(e.target.value)} />
-            </label>
+            <InputField label="Code" type="text" placeholder="VAC" value={code} onText={setCode} />
+            <InputField label="Print label" type="text" placeholder="VAC" value={printLabel} onText={setPrintLabel} />
             <button type="button" className="ghost" onClick={addType}>
               Add type
             </button>
