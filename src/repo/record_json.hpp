@@ -5,6 +5,7 @@
 // Failure texts: "missing field `k`", "invalid type: <found>, expected <what>",
 // "invalid value: integer `n`, expected i64", "invalid length n, expected <count text>".
 //
+// The dataset's records are read and written by their field lists in repo/record_fields.hpp.
 // The generic pieces (read_value, FieldReader, field, read_record) serve any record kind;
 // another record is read with the same texts by listing its fields:
 //
