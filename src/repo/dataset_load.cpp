@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
+#include <tuple>
 
 #include "repo/json_value.hpp"  // simdjson: UTF-8 check and rule-detail JSON
+#include "repo/record_fields.hpp"
 #include "store/db.hpp"
 
 namespace dv {
@@ -65,45 +68,59 @@ class Row {
   const Statement& s_;
 };
 
-Status person_from_row(const Row& row, Person& r) {
-  return row.columns(r.id, r.badge, r.name, r.employment, r.active, r.notes);
+// Column readers by field kind: the columns come in the order of the record's fields.
+template <auto Member, class T>
+Status read_column(const Row& row, int col, const Field<Member>&, T& record) {
+  return row.read(col, record.*Member);
 }
-Status shift_from_row(const Row& row, Shift& r) {
-  return row.columns(r.id, r.code, r.label, r.startTime, r.endTime, r.printOrder, r.active);
-}
-Status rotation_from_row(const Row& row, Rotation& r) {
-  return row.columns(r.id, r.name, r.cycleLengthDays, r.pattern, r.anchorDate);
-}
-Status assignment_from_row(const Row& row, Assignment& r) {
-  return row.columns(r.id, r.personId, r.rotationId, r.shiftId, r.phase, r.crewLabel, r.effectiveFrom, r.effectiveTo);
-}
-Status weekday_rule_from_row(const Row& row, WeekdayRule& r) {
-  return row.columns(r.id, r.personId, r.weekday, r.kind, r.shiftId, r.effectiveFrom, r.effectiveTo);
-}
-Status time_off_type_from_row(const Row& row, TimeOffType& r) { return row.columns(r.id, r.code, r.printLabel); }
-Status time_off_from_row(const Row& row, TimeOff& r) {
-  return row.columns(r.id, r.personId, r.typeId, r.startDate, r.endDate, r.note);
-}
-Status event_from_row(const Row& row, ScheduleEvent& r) {
-  OptText stored_detail;
-  if (Status s = row.columns(r.id, r.title, r.bold, r.startDate, r.endDate, r.recurrence, r.interval, stored_detail); !s) {
-    return s;
-  }
-  // Text that is not exactly one JSON value, and JSON null, leave no rule detail.
-  r.ruleDetail.reset();
-  if (stored_detail) {
-    auto compact = compact_json_text(*stored_detail);
-    if (compact && *compact != "null") r.ruleDetail = std::move(compact);
+// Stored text that is not exactly one JSON value, and JSON null, leave no value.
+template <auto Member, class T>
+Status read_column(const Row& row, int col, const JsonTextField<Member>&, T& record) {
+  OptText stored;
+  if (Status s = row.read(col, stored); !s) return s;
+  OptText& value = record.*Member;
+  value.reset();
+  if (stored) {
+    auto compact = compact_json_text(*stored);
+    if (compact && *compact != "null") value = std::move(compact);
   }
   return {};
 }
-Status event_exception_from_row(const Row& row, EventException& r) { return row.columns(r.eventId, r.date); }
-Status day_override_from_row(const Row& row, DayOverride& r) {
-  return row.columns(r.id, r.date, r.shiftId, r.personId, r.kind, r.note);
+
+// Reads the current row into `record`, stopping at the first failure.
+template <class T>
+Status record_from_row(const Row& row, T& record) {
+  return std::apply(
+      [&](const auto&... f) {
+        int col = 0;
+        Status result;
+        ((result = result ? read_column(row, col, f, record) : result, ++col), ...);
+        return result;
+      },
+      RecordFields<T>::fields);
 }
 
+// "SELECT <the fields' columns> FROM <table> ORDER BY <order>"
 template <class T>
-Result<std::vector<T>> load_rows(sqlite3* db, std::string_view query, Status (*from_row)(const Row&, T&)) {
+std::string select_query() {
+  std::string sql = "SELECT ";
+  std::apply(
+      [&](const auto&... f) {
+        std::size_t i = 0;
+        ((sql += i++ != 0 ? ", " : "", sql += f.column), ...);
+      },
+      RecordFields<T>::fields);
+  sql += " FROM ";
+  sql += RecordFields<T>::table;
+  sql += " ORDER BY ";
+  sql += RecordFields<T>::order_by;
+  return sql;
+}
+
+// Every row of T's table in load order.
+template <class T>
+Result<std::vector<T>> load_records(sqlite3* db) {
+  static const std::string query = select_query<T>();
   auto statement = Statement::prepare(db, query);
   if (!statement) return fail(statement.error());
   std::vector<T> list;
@@ -111,7 +128,7 @@ Result<std::vector<T>> load_rows(sqlite3* db, std::string_view query, Status (*f
   int rc;
   while ((rc = statement->step()) == SQLITE_ROW) {
     list.emplace_back();
-    if (Status s = from_row(row, list.back()); !s) return fail(s.error());
+    if (Status s = record_from_row(row, list.back()); !s) return fail(s.error());
   }
   if (rc != SQLITE_DONE) return fail(last_error(db));
   return list;
@@ -169,60 +186,20 @@ std::int64_t parse_reminder_days(std::string_view text) {
   return value;
 }
 
-Result<std::vector<Assignment>> load_assignments(sqlite3* db) {
-  return load_rows(db,
-                   "SELECT id, person_id, rotation_id, shift_id, phase, crew_label, effective_from, effective_to "
-                   "FROM assignment ORDER BY id",
-                   &assignment_from_row);
-}
-Result<std::vector<WeekdayRule>> load_weekday_rules(sqlite3* db) {
-  return load_rows(db,
-                   "SELECT id, person_id, weekday, kind, shift_id, effective_from, effective_to FROM weekday_rule "
-                   "ORDER BY id",
-                   &weekday_rule_from_row);
-}
-Result<std::vector<TimeOffType>> load_time_off_types(sqlite3* db) {
-  return load_rows(db, "SELECT id, code, print_label FROM time_off_type ORDER BY id", &time_off_type_from_row);
-}
-Result<std::vector<TimeOff>> load_time_off(sqlite3* db) {
-  return load_rows(db,
-                   "SELECT id, person_id, type_id, start_date, end_date, note FROM time_off ORDER BY start_date, id",
-                   &time_off_from_row);
-}
-Result<std::vector<ScheduleEvent>> load_events(sqlite3* db) {
-  return load_rows(db,
-                   "SELECT id, title, bold, start_date, end_date, recurrence, interval, rule_detail FROM event "
-                   "ORDER BY id",
-                   &event_from_row);
-}
-Result<std::vector<EventException>> load_event_exceptions(sqlite3* db) {
-  return load_rows(db, "SELECT event_id, date FROM event_exception ORDER BY date", &event_exception_from_row);
-}
-Result<std::vector<DayOverride>> load_day_overrides(sqlite3* db) {
-  return load_rows(db, "SELECT id, date, shift_id, person_id, kind, note FROM day_override ORDER BY date, id",
-                   &day_override_from_row);
-}
+Result<std::vector<Assignment>> load_assignments(sqlite3* db) { return load_records<Assignment>(db); }
+Result<std::vector<WeekdayRule>> load_weekday_rules(sqlite3* db) { return load_records<WeekdayRule>(db); }
+Result<std::vector<TimeOffType>> load_time_off_types(sqlite3* db) { return load_records<TimeOffType>(db); }
+Result<std::vector<TimeOff>> load_time_off(sqlite3* db) { return load_records<TimeOff>(db); }
+Result<std::vector<ScheduleEvent>> load_events(sqlite3* db) { return load_records<ScheduleEvent>(db); }
+Result<std::vector<EventException>> load_event_exceptions(sqlite3* db) { return load_records<EventException>(db); }
+Result<std::vector<DayOverride>> load_day_overrides(sqlite3* db) { return load_records<DayOverride>(db); }
 
 Result<Dataset> load_dataset(sqlite3* db) {
   Dataset d;
   Status s = load_settings(db, d.settings);
-  if (s) {
-    s = take(load_rows(db, "SELECT id, badge, name, employment, active, notes FROM person ORDER BY id",
-                       &person_from_row),
-             d.people);
-  }
-  if (s) {
-    s = take(load_rows(db,
-                       "SELECT id, code, label, start_time, end_time, print_order, active FROM shift "
-                       "ORDER BY print_order, id",
-                       &shift_from_row),
-             d.shifts);
-  }
-  if (s) {
-    s = take(load_rows(db, "SELECT id, name, cycle_length_days, pattern, anchor_date FROM rotation ORDER BY id",
-                       &rotation_from_row),
-             d.rotations);
-  }
+  if (s) s = take(load_records<Person>(db), d.people);
+  if (s) s = take(load_records<Shift>(db), d.shifts);
+  if (s) s = take(load_records<Rotation>(db), d.rotations);
   if (s) s = take(load_assignments(db), d.assignments);
   if (s) s = take(load_weekday_rules(db), d.weekdayRules);
   if (s) s = take(load_time_off_types(db), d.timeOffTypes);

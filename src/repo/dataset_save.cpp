@@ -1,5 +1,9 @@
 #include "repo/dataset_save.hpp"
 
+#include <string>
+#include <tuple>
+
+#include "repo/record_fields.hpp"
 #include "store/db.hpp"
 
 namespace dv {
@@ -44,90 +48,48 @@ class Inserter {
   int index_ = 0;
 };
 
-template <class T, class BindRow>
-Status insert_all(sqlite3* db, const char* sql, const std::vector<T>& list, BindRow bind_row) {
+// "INSERT INTO <table> (<the fields' columns>) VALUES (?1,?2,...)"
+template <class T>
+std::string insert_statement() {
+  std::string columns;
+  std::string values;
+  std::apply(
+      [&](const auto&... f) {
+        std::size_t i = 0;
+        ((columns += i != 0 ? ", " : "", columns += f.column,
+          values += (i != 0 ? ",?" : "?") + std::to_string(i + 1), ++i),
+         ...);
+      },
+      RecordFields<T>::fields);
+  return "INSERT INTO " + std::string(RecordFields<T>::table) + " (" + columns + ") VALUES (" + values + ")";
+}
+
+// Inserts every record of `list` into T's table, the fields bound in order.
+template <class T>
+Status insert_records(sqlite3* db, const std::vector<T>& list) {
   if (list.empty()) return {};
+  static const std::string sql = insert_statement<T>();
   auto statement = Statement::prepare(db, sql);
   if (!statement) return fail(statement.error());
   Inserter insert(std::move(*statement));
   for (const T& record : list) {
-    bind_row(insert, record);
+    std::apply([&](const auto&... f) { (insert.bind(record.*f.member), ...); }, RecordFields<T>::fields);
     if (Status s = insert.run(); !s) return s;
   }
   return {};
 }
 
 Status insert_records(sqlite3* db, const Dataset& d) {
-  Status s = insert_all(db, "INSERT INTO person (id, badge, name, employment, active, notes) VALUES (?1,?2,?3,?4,?5,?6)",
-                        d.people, [](Inserter& i, const Person& r) {
-                          i.bind(r.id).bind(r.badge).bind(r.name).bind(r.employment).bind(r.active).bind(r.notes);
-                        });
-  if (s) {
-    s = insert_all(db,
-                   "INSERT INTO shift (id, code, label, start_time, end_time, print_order, active) "
-                   "VALUES (?1,?2,?3,?4,?5,?6,?7)",
-                   d.shifts, [](Inserter& i, const Shift& r) {
-                     i.bind(r.id).bind(r.code).bind(r.label).bind(r.startTime).bind(r.endTime).bind(r.printOrder)
-                         .bind(r.active);
-                   });
-  }
-  if (s) {
-    s = insert_all(db,
-                   "INSERT INTO rotation (id, name, cycle_length_days, pattern, anchor_date) VALUES (?1,?2,?3,?4,?5)",
-                   d.rotations, [](Inserter& i, const Rotation& r) {
-                     i.bind(r.id).bind(r.name).bind(r.cycleLengthDays).bind(r.pattern).bind(r.anchorDate);
-                   });
-  }
-  if (s) {
-    s = insert_all(db, "INSERT INTO time_off_type (id, code, print_label) VALUES (?1,?2,?3)", d.timeOffTypes,
-                   [](Inserter& i, const TimeOffType& r) { i.bind(r.id).bind(r.code).bind(r.printLabel); });
-  }
-  if (s) {
-    s = insert_all(db,
-                   "INSERT INTO assignment (id, person_id, rotation_id, shift_id, phase, crew_label, effective_from, "
-                   "effective_to) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)",
-                   d.assignments, [](Inserter& i, const Assignment& r) {
-                     i.bind(r.id).bind(r.personId).bind(r.rotationId).bind(r.shiftId).bind(r.phase).bind(r.crewLabel)
-                         .bind(r.effectiveFrom).bind(r.effectiveTo);
-                   });
-  }
-  if (s) {
-    s = insert_all(db,
-                   "INSERT INTO weekday_rule (id, person_id, weekday, kind, shift_id, effective_from, effective_to) "
-                   "VALUES (?1,?2,?3,?4,?5,?6,?7)",
-                   d.weekdayRules, [](Inserter& i, const WeekdayRule& r) {
-                     i.bind(r.id).bind(r.personId).bind(r.weekday).bind(r.kind).bind(r.shiftId).bind(r.effectiveFrom)
-                         .bind(r.effectiveTo);
-                   });
-  }
-  if (s) {
-    s = insert_all(db,
-                   "INSERT INTO time_off (id, person_id, type_id, start_date, end_date, note) "
-                   "VALUES (?1,?2,?3,?4,?5,?6)",
-                   d.timeOff, [](Inserter& i, const TimeOff& r) {
-                     i.bind(r.id).bind(r.personId).bind(r.typeId).bind(r.startDate).bind(r.endDate).bind(r.note);
-                   });
-  }
-  if (s) {
-    s = insert_all(db,
-                   "INSERT INTO event (id, title, bold, start_date, end_date, recurrence, interval, rule_detail) "
-                   "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)",
-                   d.events, [](Inserter& i, const ScheduleEvent& r) {
-                     i.bind(r.id).bind(r.title).bind(r.bold).bind(r.startDate).bind(r.endDate).bind(r.recurrence)
-                         .bind(r.interval).bind(r.ruleDetail);
-                   });
-  }
-  if (s) {
-    s = insert_all(db, "INSERT INTO event_exception (event_id, date) VALUES (?1,?2)", d.eventExceptions,
-                   [](Inserter& i, const EventException& r) { i.bind(r.eventId).bind(r.date); });
-  }
-  if (s) {
-    s = insert_all(db,
-                   "INSERT INTO day_override (id, date, shift_id, person_id, kind, note) VALUES (?1,?2,?3,?4,?5,?6)",
-                   d.overrides, [](Inserter& i, const DayOverride& r) {
-                     i.bind(r.id).bind(r.date).bind(r.shiftId).bind(r.personId).bind(r.kind).bind(r.note);
-                   });
-  }
+  Status s = insert_records(db, d.people);
+  if (s) s = insert_records(db, d.shifts);
+  if (s) s = insert_records(db, d.rotations);
+  if (s) s = insert_records(db, d.timeOffTypes);
+  if (s) s = insert_records(db, d.assignments);
+  if (s) s = insert_records(db, d.weekdayRules);
+  if (s) s = insert_records(db, d.timeOff);
+  if (s) s = insert_records(db, d.events);
+  if (s) s = insert_records(db, d.eventExceptions);
+  if (s) s = insert_records(db, d.overrides);
   return s;
 }
 

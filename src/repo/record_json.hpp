@@ -5,6 +5,7 @@
 // Failure texts: "missing field `k`", "invalid type: <found>, expected <what>",
 // "invalid value: integer `n`, expected i64", "invalid length n, expected <count text>".
 //
+// The dataset's records are read and written by their field lists in repo/record_fields.hpp.
 // The generic pieces (read_value, FieldReader, field, read_record) serve any record kind;
 // another record is read with the same texts by listing its fields:
 //
@@ -23,11 +24,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
 #include "base/result.hpp"
 #include "repo/json_value.hpp"
+#include "repo/record_fields.hpp"
 #include "repo/records.hpp"
 
 namespace dv {
@@ -65,19 +68,10 @@ Status read_value(JsonValue v, std::optional<T>& out) {
 template <class T>
 Status read_value(JsonValue v, std::vector<T>& out);
 
-// The records and the dataset.
-Status read_value(JsonValue v, Person& out);
-Status read_value(JsonValue v, Shift& out);
-Status read_value(JsonValue v, Rotation& out);
-Status read_value(JsonValue v, Assignment& out);
-Status read_value(JsonValue v, WeekdayRule& out);
-Status read_value(JsonValue v, TimeOffType& out);
-Status read_value(JsonValue v, TimeOff& out);
-Status read_value(JsonValue v, ScheduleEvent& out);
-Status read_value(JsonValue v, EventException& out);
-Status read_value(JsonValue v, DayOverride& out);
-Status read_value(JsonValue v, Settings& out);
-Status read_value(JsonValue v, Dataset& out);
+// The records and the dataset, read by their field lists (repo/record_fields.hpp).
+template <class T>
+  requires requires { RecordFields<T>::fields; }
+Status read_value(JsonValue v, T& out);
 
 template <class T>
 Status read_value(JsonValue v, std::vector<T>& out) {
@@ -203,6 +197,42 @@ Status detail::read_record_impl(JsonValue v, T& out, const FieldReader<T>* field
     return {};
   }
   return invalid_type(v, struct_name);
+}
+
+namespace detail {
+// A JSON-text member: any JSON value, kept as compact text; null is no value.
+template <auto Member>
+Status read_json_text(JsonValue v, typename member_of<decltype(Member)>::record& record) {
+  auto& text = record.*Member;
+  if (v.is_null()) {
+    text.reset();
+    return {};
+  }
+  text.emplace();
+  append_compact_json(*text, v);
+  return {};
+}
+
+template <auto Member>
+constexpr auto reader_of(const Field<Member>& f) {
+  using M = member_of<decltype(Member)>;
+  const Presence presence = f.defaulted                       ? Presence::Defaulted
+                            : is_optional_v<typename M::value> ? Presence::Optional
+                                                               : Presence::Required;
+  return FieldReader<typename M::record>{f.key, presence, &read_member<Member>};
+}
+template <auto Member>
+constexpr auto reader_of(const JsonTextField<Member>& f) {
+  return FieldReader<typename member_of<decltype(Member)>::record>{f.key, Presence::Optional, &read_json_text<Member>};
+}
+}  // namespace detail
+
+template <class T>
+  requires requires { RecordFields<T>::fields; }
+Status read_value(JsonValue v, T& out) {
+  static constexpr std::array readers =
+      std::apply([](const auto&... f) { return std::array{detail::reader_of(f)...}; }, RecordFields<T>::fields);
+  return read_record(v, out, readers, RecordFields<T>::name);
 }
 
 // The whole dataset from the `data` argument's value, or the first reading failure.
