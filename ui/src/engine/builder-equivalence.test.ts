@@ -90,3 +90,46 @@ describe("the builder's indexes", () => {
     for (const month of MONTHS) expect(buildMonth(data, month)).toEqual(referenceMonth(data, month));
   });
 });
+
+describe("builds one after another", () => {
+  // Each step edits the dataset left by the one before; every build must show every edit so far,
+  // whatever the builder remembers of the builds before it.
+  const start = () =>
+    dataset({
+      people: [person(1, "B"), person(2, "A", { name: "Zoë" }), person(3, "C", { name: "Ann" }), person(4, "10", { name: "ann" })],
+      shifts: [shift(1, "D"), shift(2, "N", { printOrder: 1 })],
+      assignments: [assignment(1, 1, 1), assignment(2, 2, 1), assignment(3, 3, 2), assignment(4, 4, 2)],
+      timeOff: [timeOff(1, 3, 1, "2024-03-04", "2024-03-06")],
+      timeOffTypes: [{ id: 1, code: "VAC", printLabel: "VAC" }],
+      events: [event(1, "Fair", "2024-03-02")],
+      overrides: [override(1, "2024-03-09", 1, 4, "fill")],
+    });
+  const steps: [string, (d: Dataset) => void][] = [
+    ["a badge that moves its person to the front", (d) => void (d.people[0].badge = "0")],
+    ["people shown by name", (d) => void (d.settings.showPeopleBy = "name")],
+    ["a name that ties with another", (d) => void (d.people[2].name = "ann")],
+    ["a name that breaks the tie again", (d) => void (d.people[3].name = "Bea")],
+    ["a shift's code", (d) => void (d.shifts[0].code = "E")],
+    ["the open label", (d) => void (d.settings.openLabel = "Free {shift}")],
+    ["a new person with an existing label", (d) => {
+      d.people.push(person(5, "X", { name: "Zoë" }));
+      d.assignments.push(assignment(5, 5, 1));
+    }],
+    ["a person taken out", (d) => void d.people.splice(1, 1)],
+    ["people shown by badge again", (d) => void (d.settings.showPeopleBy = "id")],
+    ["every label changed", (d) => d.people.forEach((p, i) => (p.badge = `N${20 - i}`))],
+    ["an event's title", (d) => void (d.events[0].title = "Audit")],
+  ];
+
+  it.each([
+    ["changed in place", (d: Dataset) => d],
+    ["changed on a copy", (d: Dataset) => structuredClone(d)],
+  ])("shows every edit in the next build when %s", (_, next) => {
+    let data = start();
+    for (const [what, edit] of steps) {
+      data = next(data);
+      edit(data);
+      for (const month of MONTHS) expect(buildMonth(data, month), what).toEqual(referenceMonth(data, month));
+    }
+  });
+});

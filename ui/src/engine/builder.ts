@@ -13,7 +13,7 @@ import {
   overrideIgnoredFlag,
   slotConflictFlag,
 } from "./flags";
-import { comparePlainText, compareLabels, isActivePerson, rankTexts, scheduleLabel, sortIdsByScheduleLabel } from "./labels";
+import { comparePlainText, compareLabels, createTextRanker, isActivePerson, scheduleLabel, sortIdsByScheduleLabel } from "./labels";
 import type { PeopleById } from "./labels";
 import { cycleWorks, eventOccursOn } from "./recurrence";
 import type {
@@ -94,6 +94,12 @@ export interface MonthLookups {
 }
 
 const EMPTY: never[] = [];
+
+// Each ranking remembers its last texts: a build after an edit usually ranks the same texts again.
+const rankPersonLabels = createTextRanker(compareLabels);
+const rankTypeLabels = createTextRanker(comparePlainText);
+const rankEventTitles = createTextRanker(comparePlainText);
+const rankEventStarts = createTextRanker(comparePlainText);
 
 /** Every "{shift}" in the open label is replaced by the code, as plain text. */
 export function formatOpenLabel(openLabel: string, code: string): string {
@@ -179,7 +185,7 @@ export function buildMonthLookups(dataset: Dataset, month: string): MonthLookups
   // leaves it alone in its slot, so it never needs a rank; its label is made when needed.
   const labels = new Map<number, string>();
   for (const person of people) labels.set(person.id, scheduleLabel(peopleById, person.id, mode));
-  const labelRanks = rankTexts(Array.from(labels.values()), compareLabels);
+  const labelRanks = rankPersonLabels(Array.from(labels.values()));
   const ranks = new Map<number, number>();
   for (const [id, label] of labels) ranks.set(id, labelRanks.get(label) ?? 0);
   const personRank = (id: number): number => ranks.get(id) ?? 0;
@@ -223,7 +229,7 @@ export function buildMonthLookups(dataset: Dataset, month: string): MonthLookups
   const monthTimeOff = (dataset.timeOff ?? EMPTY).filter(
     (record) => isActivePerson(peopleById, record.personId) && !(record.startDate > last) && !(record.endDate < first),
   );
-  const typeRanks = rankTexts(monthTimeOff.map(typeLabel), comparePlainText);
+  const typeRanks = rankTypeLabels(monthTimeOff.map(typeLabel));
   const byType = sortByRank(monthTimeOff, (record) => typeRanks.get(typeLabel(record)) ?? 0);
   const timeOff = sortByRank(byType, (record) => personRank(record.personId)).map((record) => {
     const type = timeOffTypesById.get(record.typeId);
@@ -238,8 +244,8 @@ export function buildMonthLookups(dataset: Dataset, month: string): MonthLookups
     else exceptionsByEvent.set(exception.eventId, new Set([exception.date]));
   }
   const monthEvents = (dataset.events ?? EMPTY).filter((event) => eventMayOccur(event, first, last));
-  const titleRanks = rankTexts(monthEvents.map((event) => String(event.title)), comparePlainText);
-  const startRanks = rankTexts(monthEvents.map((event) => String(event.startDate)), comparePlainText);
+  const titleRanks = rankEventTitles(monthEvents.map((event) => String(event.title)));
+  const startRanks = rankEventStarts(monthEvents.map((event) => String(event.startDate)));
   const byTitle = sortByRank(monthEvents, (event) => titleRanks.get(String(event.title)) ?? 0);
   const events = sortByRank(byTitle, (event) => startRanks.get(String(event.startDate)) ?? 0).map((event) => ({
     event,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { compareLabels, comparePlainText, isActivePerson, scheduleLabel, sortIdsByScheduleLabel } from "./index";
-import { interfaceCollator } from "./labels";
+import { createTextRanker, interfaceCollator, rankTexts } from "./labels";
 import type { Person } from "./index";
 
 const person = (id: number, badge: string, name: string | null, active = true): Person => ({
@@ -112,5 +112,23 @@ describe("isActivePerson", () => {
     [3, false],
   ])("person %i is active: %s", (id, active) => {
     expect(isActivePerson(mapOf(person(1, "A", null), person(2, "B", null, false)), id)).toBe(active);
+  });
+});
+
+describe("createTextRanker", () => {
+  // Each case ranks its lists one after another with one ranker; every answer must equal a fresh ranking.
+  const many = Array.from({ length: 40 }, (_, i) => `P${i}`);
+  it.each([
+    ["the same texts again", [["b", "a", "c"], ["c", "b", "a"]]],
+    ["one text renamed", [["A1", "A2", "A10"], ["A1", "A3", "A10"], ["A1", "A3", "A0"]]],
+    ["a text tied with an existing one", [["alice", "Bob"], ["alice", "Bob", "Alice"], ["alice", "Bob", "Alice", "ålice"]]],
+    ["the text that made a tie taken out", [["01", "1", "2"], ["01", "2"], ["2"], []]],
+    ["the first of a tie taken out after another text", [["0", "01", "1"], ["0", "1"]]],
+    ["a text put between a tie and its neighbour", [["1", "01", "3"], ["1", "01", "2", "3"], ["01", "2", "02", "3"]]],
+    ["repeats in the list", [["x", "x", "y"], ["y", "x", "y", "z"]]],
+    ["most texts changed", [many, many.map((t) => `${t}b`), many.slice(5)]],
+  ])("ranks %s as a fresh ranking does", (_, lists) => {
+    const rank = createTextRanker(compareLabels);
+    for (const texts of lists) expect(new Map(rank(texts))).toEqual(rankTexts(texts, compareLabels));
   });
 });

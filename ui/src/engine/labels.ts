@@ -62,12 +62,78 @@ export function isActivePerson(people: PeopleById, personId: number): boolean {
  * gives the same order as a stable sort with `compare` itself.
  */
 export function rankTexts(texts: readonly string[], compare: (a: string, b: string) => number): Map<string, number> {
-  const distinct = Array.from(new Set(texts)).sort(compare);
+  return fullRanking(new Set(texts), compare).ranks;
+}
+
+/** The distinct texts in order, whether each compares equal to the one before it, and their dense ranks. */
+interface Ranking {
+  sorted: string[];
+  tied: boolean[];
+  ranks: Map<string, number>;
+}
+
+function ranksOf(sorted: readonly string[], tied: readonly boolean[]): Map<string, number> {
   const ranks = new Map<string, number>();
   let rank = 0;
-  for (let i = 0; i < distinct.length; i++) {
-    if (i > 0 && compare(distinct[i - 1], distinct[i]) !== 0) rank++;
-    ranks.set(distinct[i], rank);
+  for (let i = 0; i < sorted.length; i++) {
+    if (i > 0 && !tied[i]) rank++;
+    ranks.set(sorted[i], rank);
   }
   return ranks;
+}
+
+function fullRanking(distinct: ReadonlySet<string>, compare: (a: string, b: string) => number): Ranking {
+  const sorted = Array.from(distinct).sort(compare);
+  const tied = sorted.map((text, i) => i > 0 && compare(sorted[i - 1], text) === 0);
+  return { sorted, tied, ranks: ranksOf(sorted, tied) };
+}
+
+/** Beyond this many added and removed texts a ranking is made afresh. */
+const MOST_CHANGED_TEXTS = 16;
+
+/**
+ * The last ranking changed to the new distinct texts by taking out the ones gone and putting the new
+ * ones in their place, which needs a few comparisons instead of a whole sort; null when too many changed.
+ */
+function changedRanking(last: Ranking, distinct: ReadonlySet<string>, compare: (a: string, b: string) => number): Ranking | null {
+  const removed = last.sorted.filter((text) => !distinct.has(text));
+  const added: string[] = [];
+  for (const text of distinct) if (!last.ranks.has(text)) added.push(text);
+  if (removed.length === 0 && added.length === 0) return last;
+  if (removed.length + added.length > MOST_CHANGED_TEXTS) return null;
+  const sorted = last.sorted.slice();
+  const tied = last.tied.slice();
+  for (const text of removed) {
+    const at = sorted.indexOf(text);
+    sorted.splice(at, 1);
+    tied.splice(at, 1);
+    if (at < sorted.length) tied[at] = at > 0 && compare(sorted[at - 1], sorted[at]) === 0;
+  }
+  for (const text of added) {
+    // After every text that sorts before it or equal to it, so the text after it still starts a new rank.
+    let low = 0;
+    let high = sorted.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (compare(sorted[middle], text) <= 0) low = middle + 1;
+      else high = middle;
+    }
+    sorted.splice(low, 0, text);
+    tied.splice(low, 0, low > 0 && compare(sorted[low - 1], text) === 0);
+  }
+  return { sorted, tied, ranks: ranksOf(sorted, tied) };
+}
+
+/**
+ * `rankTexts` with a memory of its last answer: the same distinct texts give the same ranks again, and
+ * a few changed texts are placed into the last order. Edits change one text at a time, so a new build
+ * of the same people rarely needs to sort them again.
+ */
+export function createTextRanker(compare: (a: string, b: string) => number): (texts: readonly string[]) => ReadonlyMap<string, number> {
+  let last: Ranking | null = null;
+  return (texts) => {
+    const distinct = new Set(texts);
+    last = (last && changedRanking(last, distinct, compare)) ?? fullRanking(distinct, compare);
+    return last.ranks;
+  };
 }
