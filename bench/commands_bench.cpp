@@ -53,8 +53,10 @@ std::string save_call_text(const std::string& fixture) {
 }
 
 dv::Reply call(const std::shared_ptr<dv::AppStore>& store, std::string_view command, std::string_view args) {
+  static dv::WorkerPool worker_pool(1);
+  static dv::CommandDispatcher commands(worker_pool);
   dv::Reply reply{false, "not handled"};
-  dv::invoke_handler(store, command, args, [&reply](dv::Reply r) { reply = std::move(r); });
+  commands.invoke(store, command, args, [&reply](dv::Reply r) { reply = std::move(r); });
   return reply;
 }
 

@@ -29,9 +29,9 @@ class CloseBackup : public ::testing::Test {
 };
 
 TEST_F(CloseBackup, TheFirstCloseWritesOnlyTheCloseBackup) {
-  dv::on_run_event(store, dv::RunEvent::Ready);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Ready);
   EXPECT_TRUE(names_in(folder).empty()) << "only the exit event acts";
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   EXPECT_EQ(names_in(folder), std::set<std::string>{"dovanta-backup.sqlite"});
   EXPECT_EQ(dv::validate_backup_file(backup).value(), 2);
   EXPECT_EQ(log().find("close backup failed"), std::string::npos);
@@ -45,7 +45,7 @@ TEST_F(CloseBackup, TheFirstCloseWritesOnlyTheCloseBackup) {
 }
 
 TEST_F(CloseBackup, ALaterCloseReplacesItAndALeftOverTmpIsNoObstacle) {
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   EXPECT_EQ(people_in_backup(), "0\n");
   ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("small.json")));
   dv::test::write_file(folder / "dovanta-backup.sqlite.tmp", "left by a failed close");
@@ -61,7 +61,7 @@ TEST_F(CloseBackup, ALaterCloseReplacesItAndALeftOverTmpIsNoObstacle) {
 }
 
 TEST_F(CloseBackup, AnExitThatMustNotCopyChangesNothingAndLogsNothing) {
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   const std::string first = read_file(backup);
   ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("small.json")));
   struct Case {
@@ -81,16 +81,16 @@ TEST_F(CloseBackup, AnExitThatMustNotCopyChangesNothingAndLogsNothing) {
     dv::test::write_file(file, first);
     const std::string log_before = read_file(here.path() / "Dovanta" / "logs" / "rostavo.log");
     c.spoil(*spoilt);
-    dv::on_run_event(spoilt, dv::RunEvent::Exit);
+    dv::test::commands().on_run_event(spoilt, dv::RunEvent::Exit);
     EXPECT_EQ(read_file(file), first);
     EXPECT_EQ(names_in(file.parent_path()), std::set<std::string>{"dovanta-backup.sqlite"});
     EXPECT_EQ(read_file(here.path() / "Dovanta" / "logs" / "rostavo.log"), log_before);
   }
-  dv::on_run_event(nullptr, dv::RunEvent::Exit);  // no state: nothing to do, no crash
+  dv::test::commands().on_run_event(nullptr, dv::RunEvent::Exit);  // no state: nothing to do, no crash
 }
 
 TEST_F(CloseBackup, ACopyWhoseRowCountDiffersIsDroppedAndLogged) {
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   const std::string good = read_file(backup);
   ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("small.json")));
   {
@@ -99,7 +99,7 @@ TEST_F(CloseBackup, ACopyWhoseRowCountDiffersIsDroppedAndLogged) {
     auto db = store->db.lock();
     dv::test::exec_on(db->get(), "CREATE TEMP TABLE person (x); INSERT INTO temp.person VALUES (1)");
   }
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   EXPECT_EQ(read_file(backup), good);
   EXPECT_EQ(names_in(folder), std::set<std::string>{"dovanta-backup.sqlite"});
   const std::string text = log();
@@ -124,13 +124,13 @@ TEST(CloseBackupContent, ACopyWhoseContentCannotBeLoadedKeepsTheFormerBackup) {
     const fs::path data = tmp.path() / "Dovanta";
     const fs::path backup = data / "backup" / "dovanta-backup.sqlite";
     ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("small.json")));
-    dv::on_run_event(store, dv::RunEvent::Exit);
+    dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
     const std::string good = read_file(backup);
     {
       auto db = store->db.lock();
       dv::test::exec_on(db->get(), c.damage);
     }
-    dv::on_run_event(store, dv::RunEvent::Exit);
+    dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
     EXPECT_EQ(read_file(backup), good) << c.damage;
     EXPECT_EQ(names_in(data / "backup"), std::set<std::string>{"dovanta-backup.sqlite"}) << c.damage;
     const std::string log = read_file(data / "logs" / "rostavo.log");
@@ -140,7 +140,7 @@ TEST(CloseBackupContent, ACopyWhoseContentCannotBeLoadedKeepsTheFormerBackup) {
 }
 
 TEST_F(CloseBackup, FailuresOfTheCopyAndOfTheSwapKeepTheFormerBackup) {
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   const std::string good = read_file(backup);
   auto db = store->db.lock();
   // The .tmp name taken by a folder: the copy is refused as existing.

@@ -260,7 +260,7 @@ TEST(CommandBridgeTexts, PathsThatAreNotUnicodeReachThePageAsValidText) {
   const auto store = dv::setup_hook(documents);
   const std::string shown = tmp.path().string() + "/docs\xEF\xBF\xBD/Dovanta";
   EXPECT_EQ(nlohmann::json::parse(ok_value(store, "init_app"))["dataDir"], shown);
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   EXPECT_EQ(nlohmann::json::parse(ok_value(store, "list_backups"))[0]["path"], shown + "/backup/dovanta-backup.sqlite");
 
   fs::create_directories(documents / "Dovanta" / ".restore-rollback.sqlite" / "kept");

@@ -21,12 +21,19 @@
 
 namespace dv::test {
 
+// The dispatcher the tests share, with a worker pool of its own as the program has.
+inline CommandDispatcher& commands() {
+  static WorkerPool pool(4);
+  static CommandDispatcher dispatcher(pool);
+  return dispatcher;
+}
+
 // A call through the real dispatcher, waited for; a call no command answers gives nothing.
 inline std::optional<Reply> invoke(const std::shared_ptr<AppStore>& store, std::string_view command,
                                    std::string_view args = "{}") {
   auto promise = std::make_shared<std::promise<Reply>>();
   std::future<Reply> reply = promise->get_future();
-  if (!invoke_handler(store, command, args, [promise](Reply r) { promise->set_value(std::move(r)); })) {
+  if (!commands().invoke(store, command, args, [promise](Reply r) { promise->set_value(std::move(r)); })) {
     return std::nullopt;
   }
   return reply.get();

@@ -51,7 +51,7 @@ TEST_F(CommandThread, SavesRunInArrivalOrderOffTheCallersThreadWithTheSameReplie
   const std::string bad_args = R"({"clearMonths":false,"skipBackup":true})";
   for (int i = 0; i < kCalls; ++i) {
     const std::string args = i == kBadCall ? bad_args : dv::test::save_args(with_subtitle("Key " + std::to_string(i)));
-    const bool handled = dv::dispatch_command(store, "save_dataset_cmd", args, [&, i](dv::Reply reply) {
+    const bool handled = dv::test::commands().dispatch(store, "save_dataset_cmd", args, [&, i](dv::Reply reply) {
       std::lock_guard hold(mutex);
       answers.push_back({i, std::move(reply), std::this_thread::get_id()});
       if (answers.size() == kCalls) all.set_value();
@@ -77,14 +77,14 @@ TEST_F(CommandThread, SavesRunInArrivalOrderOffTheCallersThreadWithTheSameReplie
 
 TEST_F(CommandThread, UnknownNamesAreNotHandled) {
   bool replied = false;
-  EXPECT_FALSE(dv::dispatch_command(store, "save_dataset", "{}", [&](dv::Reply) { replied = true; }));
+  EXPECT_FALSE(dv::test::commands().dispatch(store, "save_dataset", "{}", [&](dv::Reply) { replied = true; }));
   EXPECT_FALSE(replied);
 }
 
 TEST_F(CommandThread, TheExitWaitsForDispatchedSavesBeforeTheCloseBackup) {
   // Not waited for here: the exit itself must let the save end before it copies the file.
-  ASSERT_TRUE(dv::dispatch_command(store, "save_dataset_cmd", dv::test::save_args(large), [](dv::Reply) {}));
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  ASSERT_TRUE(dv::test::commands().dispatch(store, "save_dataset_cmd", dv::test::save_args(large), [](dv::Reply) {}));
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   const fs::path backup = tmp.path() / "Dovanta" / "backup" / "dovanta-backup.sqlite";
   EXPECT_EQ(dv::test::query_file(backup, "SELECT count(*) FROM person"), "300\n");
 }

@@ -116,7 +116,7 @@ TEST_F(OffpcRestore, ACopyIsRefusedWhileARestoreIsNeededAndWritesNoRow) {
 
 TEST_F(OffpcRestore, ACopyInTheBackupSubfolderIsSweptAtTheNextStartButTheCloseBackupStays) {
   const nlohmann::json info = nlohmann::json::parse(ok_value(store, "backup_to_folder", folder_args(data / "backup")));
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   EXPECT_TRUE(fs::exists(info["path"].get<std::string>()));
   const auto next = dv::setup_hook(documents);
   EXPECT_EQ(names_in(data / "backup"), std::set<std::string>{"dovanta-backup.sqlite"});
@@ -308,7 +308,7 @@ TEST_F(OffpcRestore, ContentThatCannotBeLoadedRollsBackWithTheLoadsText) {
 }
 
 TEST_F(OffpcRestore, TheCloseBackupRestoresAndStaysInPlace) {
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   const fs::path backup = data / "backup" / "dovanta-backup.sqlite";
   const std::string bytes = read_file(backup);
   ok_value(store, "save_dataset_cmd", save_args(dv::test::fixture("medium.json")));
@@ -384,7 +384,7 @@ TEST_F(RestoreOverAnUnreadableFile, SucceedsAndKeepsTheDamagedFileAside) {
   EXPECT_TRUE(init["error"].is_null());
   EXPECT_EQ(nlohmann::json::parse(ok_value(store, "load_state"))["data"], nlohmann::json::parse(dv::test::fixture("small.json")));
   ok_value(store, "save_dataset_cmd", save_args(dv::test::fixture("medium.json")));
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   EXPECT_EQ(dv::validate_backup_file(data / "backup" / "dovanta-backup.sqlite").value(), 2);
 
   const auto next = dv::setup_hook(documents);
@@ -444,7 +444,7 @@ TEST(RestoreOnAFallbackStart, FillsTheInMemoryDatabaseAndClearsTheState) {
   EXPECT_FALSE(fs::exists(tmp.path() / "Dovanta" / "rostavo.sqlite")) << "the content lives in memory";
   EXPECT_FALSE(fs::exists(tmp.path() / "Dovanta" / ".restore-rollback.sqlite"));
   // With the flag clear, the exit copies the restored content into the close backup.
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
   EXPECT_EQ(dv::test::query_file(tmp.path() / "Dovanta" / "backup" / "dovanta-backup.sqlite", "SELECT count(*) FROM person"),
             "3\n");
 }

@@ -189,10 +189,12 @@ TEST(PdfCommand, TheShellHandedToTheDispatcherIsTheOneUsed) {
     request.sender.send(Status::success());
     return Status::success();
   };
-  const auto dispatch = [](const PdfHost& host) {
+  WorkerPool pool(1);
+  CommandDispatcher commands(pool);
+  const auto dispatch = [&commands](const PdfHost& host) {
     auto promise = std::make_shared<std::promise<Reply>>();
     std::future<Reply> reply = promise->get_future();
-    EXPECT_TRUE(invoke_handler(nullptr, "save_schedule_pdf", R"({"path":"out.pdf","paper":"legal"})",
+    EXPECT_TRUE(commands.invoke(nullptr, "save_schedule_pdf", R"({"path":"out.pdf","paper":"legal"})",
                                [promise](Reply r) { promise->set_value(std::move(r)); }, host));
     return reply.get();
   };

@@ -7,6 +7,7 @@
 #include "main/desktop_pdf_host.hpp"
 #include "pdf/save_schedule_pdf.hpp"
 #include "shell/builtin_plugins.hpp"
+#include "shell/main_window.hpp"
 #include "test_support.hpp"
 
 namespace dv {
@@ -15,8 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DesktopPdfHost : ::testing::Test {
+  shell::MainWindow window;  // never shown
   shell::PathScope opener_scope;
-  const PdfHost host = desktop_pdf_host(opener_scope);
+  const PdfHost host = desktop_pdf_host(window, opener_scope);
 };
 
 TEST_F(DesktopPdfHost, WithoutAWindowThePrintIsRefusedAtOnce) {

@@ -26,7 +26,7 @@ std::string reply_line(const dv::Reply& reply) {
   return out;
 }
 
-dv::Reply call(const std::shared_ptr<dv::AppStore>& store, const std::string& line) {
+dv::Reply call(dv::CommandDispatcher& commands, const std::shared_ptr<dv::AppStore>& store, const std::string& line) {
   dv::Result<dv::JsonDocument> input = dv::JsonDocument::parse(line);
   if (!input) return {false, "bad input line: " + input.error()};
   const std::optional<dv::JsonValue> cmd = dv::find_member(input->root(), "cmd");
@@ -41,7 +41,7 @@ dv::Reply call(const std::shared_ptr<dv::AppStore>& store, const std::string& li
   std::promise<dv::Reply> promise;
   std::future<dv::Reply> reply = promise.get_future();
   const dv::Responder respond = [&promise](dv::Reply r) { promise.set_value(std::move(r)); };
-  if (!dv::invoke_handler(store, name, args, respond)) return {false, "Command " + name + " not found"};
+  if (!commands.invoke(store, name, args, respond)) return {false, "Command " + name + " not found"};
   return reply.get();  // asynchronous replies are awaited before the next line
 }
 
@@ -57,11 +57,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::shared_ptr<dv::AppStore> store = dv::setup_hook(documents);
+  dv::WorkerPool worker_pool(1);
+  dv::CommandDispatcher commands(worker_pool);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::cout << reply_line(call(store, line)) << '\n' << std::flush;
+    std::cout << reply_line(call(commands, store, line)) << '\n' << std::flush;
   }
-  dv::on_run_event(store, dv::RunEvent::Exit);
+  commands.on_run_event(store, dv::RunEvent::Exit);
   return 0;
 }

@@ -1,5 +1,5 @@
 // The command bridge: finds a command in the table by its exact name and runs its handler where
-// the table says; and the run-event callback, whose exit event makes the close backup.
+// the table says; its exit event makes the close backup.
 #include "app/command_bridge.hpp"
 
 #include <exception>
@@ -30,11 +30,11 @@ void run_here(const Command& command, const std::shared_ptr<AppStore>& store, st
   respond(std::move(reply));
 }
 
-// Hands a long-waiting command to the worker pool; the reply comes from there, later.
-void run_on_worker_pool(const Command& command, std::string_view args_json, const Responder& respond,
+// Hands a long-waiting command to `pool`; the reply comes from there, later.
+void run_on_worker_pool(WorkerPool& pool, const Command& command, std::string_view args_json, const Responder& respond,
                         const PdfHost& pdf_host) {
   try {
-    shared_worker_pool().post([&command, respond, args = std::string(args_json), pdf_host] {
+    pool.post([&command, respond, args = std::string(args_json), pdf_host] {
       CommandContext context{nullptr, pdf_host};
       respond(command.handler(context, args));
     });
@@ -45,44 +45,41 @@ void run_on_worker_pool(const Command& command, std::string_view args_json, cons
   }
 }
 
-// The one thread that runs the data-file commands for `dispatch_command`, in the order they were posted.
-WorkerPool& command_thread() {
-  static WorkerPool* thread = new WorkerPool(1);
-  return *thread;
-}
+}  // namespace
 
-// Waits until every command posted so far has ended.
-void wait_for_commands() {
+CommandDispatcher::CommandDispatcher(WorkerPool& worker_pool) : worker_pool_(worker_pool) {}
+
+CommandDispatcher::~CommandDispatcher() = default;
+
+void CommandDispatcher::wait_for_commands() {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> ended = done->get_future();
-  command_thread().post([done] { done->set_value(); });
+  data_file_thread_.post([done] { done->set_value(); });
   ended.wait();
 }
 
-}  // namespace
-
-bool invoke_handler(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
-                    const Responder& respond, const PdfHost& pdf_host) {
+bool CommandDispatcher::invoke(const std::shared_ptr<AppStore>& store, std::string_view command,
+                               std::string_view args_json, const Responder& respond, const PdfHost& pdf_host) {
   const Command* found = find_command(command);
   if (found == nullptr) return false;
   if (found->runs_on == RunsOn::WorkerPool) {
-    run_on_worker_pool(*found, args_json, respond, pdf_host);
+    run_on_worker_pool(worker_pool_, *found, args_json, respond, pdf_host);
   } else {
     run_here(*found, store, args_json, respond);
   }
   return true;
 }
 
-bool dispatch_command(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
-                      const Responder& respond, const PdfHost& pdf_host) {
+bool CommandDispatcher::dispatch(const std::shared_ptr<AppStore>& store, std::string_view command,
+                                 std::string_view args_json, const Responder& respond, const PdfHost& pdf_host) {
   const Command* found = find_command(command);
   if (found == nullptr) return false;
-  if (found->runs_on == RunsOn::WorkerPool) return invoke_handler(store, command, args_json, respond, pdf_host);
-  command_thread().post([found, store, args = std::string(args_json), respond] { run_here(*found, store, args, respond); });
+  if (found->runs_on == RunsOn::WorkerPool) return invoke(store, command, args_json, respond, pdf_host);
+  data_file_thread_.post([found, store, args = std::string(args_json), respond] { run_here(*found, store, args, respond); });
   return true;
 }
 
-void on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event) {
+void CommandDispatcher::on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event) {
   if (event != RunEvent::Exit || !store) return;
   try {
     wait_for_commands();

@@ -13,9 +13,9 @@ namespace dv {
 struct AppStore;
 
 // Where a command runs. DataFileThread: the commands that read or write the data file, one at a
-// time in the order they arrive (the caller's thread under `invoke_handler`, the data-file thread
-// under `dispatch_command`). WorkerPool: a command that waits long (the PDF print), on the shared
-// worker pool, never on the main thread.
+// time in the order they arrive (the caller's thread under `CommandDispatcher::invoke`, the
+// data-file thread under `CommandDispatcher::dispatch`). WorkerPool: a command that waits long
+// (the PDF print), on the program's worker pool, never on the main thread.
 enum class RunsOn { DataFileThread, WorkerPool };
 
 // What a handler works on: the application state (none before the start-up hook has run; the

@@ -1,9 +1,12 @@
 // What passes between the application and the shell that hosts it: one reply to a page call,
-// the responder that delivers it, and the window's run events. Nothing here touches GTK.
+// the responder that delivers it, the window's run events and the application as the shell
+// sees it. Nothing here touches GTK.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace dv {
 
@@ -19,5 +22,22 @@ struct Reply {
 using Responder = std::function<void(Reply)>;
 
 enum class RunEvent { Ready, Exit };
+
+// The application the shell hosts, handed to it at start. Every call comes on the main thread.
+class Application {
+ public:
+  virtual ~Application() = default;
+
+  // Once the window exists, before the ready event: settles the data folder in `documents`.
+  virtual void setup(const std::filesystem::path& documents) = 0;
+
+  // One page call that is no plugin's. Returns false when no command has this name (the shell
+  // then rejects the call with its unknown-command text); otherwise `respond` is called once,
+  // now or later.
+  virtual bool invoke(std::string_view command, std::string_view args_json, const Responder& respond) = 0;
+
+  // The run events: Ready once after setup, Exit once when the window is gone.
+  virtual void on_run_event(RunEvent event) = 0;
+};
 
 }  // namespace dv

@@ -42,9 +42,4 @@ void WorkerPool::work() {
   }
 }
 
-WorkerPool& shared_worker_pool() {
-  static WorkerPool* pool = new WorkerPool(4);
-  return *pool;
-}
-
 }  // namespace dv

@@ -34,8 +34,4 @@ class WorkerPool {
   std::vector<std::thread> threads_;
 };
 
-// The program's one pool, made on first use and kept until the process ends (a worker may be
-// blocked in a long wait when the window closes; the process does not wait for it).
-WorkerPool& shared_worker_pool();
-
 }  // namespace dv

@@ -1,11 +1,13 @@
 #include "main/desktop_pdf_host.hpp"
 
+#include <utility>
+
 #include "shell/pdf_print.hpp"
 
 namespace dv {
 
-PdfHost desktop_pdf_host(shell::PathScope& opener_scope) {
-  return PdfHost{&shell::queue_pdf_print,
+PdfHost desktop_pdf_host(const shell::MainWindow& window, shell::PathScope& opener_scope) {
+  return PdfHost{[&window](PdfPrintRequest request) { return shell::queue_pdf_print(window, std::move(request)); },
                  [&opener_scope](const std::filesystem::path& written) { opener_scope.allow_file(written); }};
 }
 

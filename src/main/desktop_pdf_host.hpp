@@ -5,10 +5,14 @@
 #include "pdf/save_schedule_pdf.hpp"
 #include "shell/opener_plugin.hpp"
 
+namespace dv::shell {
+class MainWindow;
+}  // namespace dv::shell
+
 namespace dv {
 
-// That side for save_schedule_pdf; every PDF written is added to `opener_scope`, which must
-// outlive it.
-PdfHost desktop_pdf_host(shell::PathScope& opener_scope);
+// That side for save_schedule_pdf: the print goes to `window`'s web view, and every PDF written is
+// added to `opener_scope`. Both must outlive it.
+PdfHost desktop_pdf_host(const shell::MainWindow& window, shell::PathScope& opener_scope);
 
 }  // namespace dv

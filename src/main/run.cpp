@@ -1,5 +1,5 @@
-// The program entry: registers the plugins, the start-up hook and the command dispatcher with
-// the shell, builds the compiled-in context on a thread of its own, and runs the event loop.
+// The program entry: registers the plugins with the shell, builds the compiled-in context on a
+// thread of its own, and runs the event loop for the application.
 #include "main/run.hpp"
 
 #include <chrono>
@@ -11,10 +11,10 @@
 #include <string_view>
 #include <thread>
 
-#include "app/app_store.hpp"
-#include "app/command_bridge.hpp"
 #include "base/instance_lock.hpp"
+#include "base/worker_pool.hpp"
 #include "config/app_context.hpp"
+#include "main/desktop_app.hpp"
 #include "main/desktop_pdf_host.hpp"
 #include "shell/builtin_plugins.hpp"
 #include "shell/large_stack_thread.hpp"
@@ -89,32 +89,26 @@ int run(int argc, char** argv) {
   options.show_request_socket = instance.request_socket();
   const shell::LoopbackTestScope* http_test_scope = options.http_test_scope ? &*options.http_test_scope : nullptr;
 
-  std::shared_ptr<AppStore> store;
-  // The folders and files the opener may open: the data folder and every PDF written. It lives
-  // until the process ends: the program leaves through exit, never by returning from here.
+  // The pool for work that must not block the main thread: the PDF wait, HTTP requests, the
+  // opener. The folders and files the opener may open: the data folder and every PDF written.
+  // Both live until the process ends: the program leaves through exit, never by returning from
+  // here, so a worker still blocked in a long wait when the window closes is not waited for.
+  WorkerPool worker_pool(4);
   shell::PathScope opener_scope;
-  // save_schedule_pdf prints the window's page through the web view.
-  const PdfHost pdf_host = desktop_pdf_host(opener_scope);
   shell::ShellBuilder builder(options);
-  builder.plugin(shell::dialog_plugin())
-      .plugin(shell::http_plugin(http_test_scope))
-      .plugin(shell::opener_plugin(opener_scope));
-  builder
-      .setup_hook([&store, &opener_scope](const std::filesystem::path& documents) {
-        store = setup_hook(documents);
-        // The opener may open and show files in the data folder (saved PDFs add their own folders).
-        if (store) opener_scope.allow_folder(store->data_dir);
-      })
-      .invoke_handler([&store, &pdf_host](std::string_view command, std::string_view args, const Responder& respond) {
-        return dispatch_command(store, command, args, respond, pdf_host);
-      });
+  builder.plugin(shell::dialog_plugin(builder.main_window()))
+      .plugin(shell::http_plugin(worker_pool, http_test_scope))
+      .plugin(shell::opener_plugin(worker_pool, opener_scope));
+  // save_schedule_pdf prints the window's page through the web view.
+  auto app =
+      std::make_unique<DesktopApp>(worker_pool, opener_scope, desktop_pdf_host(builder.main_window(), opener_scope));
 
   const config::AppContext context = build_context_or_exit();
   auto shell = builder.build(context);
   if (!shell) fatal("failed to start Dovanta: " + shell.error());
-  (*shell)->run([&store](RunEvent event) { on_run_event(store, event); });
+  (*shell)->run(*app);
   // Close the database cleanly before the process ends (exit skips this function's locals).
-  store.reset();
+  app.reset();
   std::fflush(nullptr);
   std::exit(0);
 }

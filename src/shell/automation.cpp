@@ -9,7 +9,9 @@ namespace dv::shell {
 
 namespace {
 
-WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer) { return main_web_view(); }
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<const MainWindow*>(data)->web_view();
+}
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto& shell = *static_cast<Shell::Impl*>(data);
@@ -21,7 +23,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   webkit_application_info_set_version(info, major, minor, micro);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), nullptr);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), &shell.main_window);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ void route(Shell::Impl& shell, const std::string& page_uri, JSCValue* message, c
     shell.router->dispatch(request->command, origin_of(page_uri), request->args_json, respond);
     return;
   }
-  if (!shell.invoke_handler || !shell.invoke_handler(request->command, request->args_json, respond)) {
+  if (shell.app == nullptr || !shell.app->invoke(request->command, request->args_json, respond)) {
     respond({false, unknown_command_text(request->command)});
   }
 }
@@ -102,7 +102,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   auto& shell = *static_cast<Shell::Impl*>(data);
   const Responder respond = make_responder(reply, jsc_value_get_context(message));
   try {
-    WebKitWebView* view = main_web_view();
+    WebKitWebView* view = shell.main_window.web_view();
     const char* uri = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
     route(shell, uri != nullptr ? uri : "", message, respond);
   } catch (const std::exception& e) {

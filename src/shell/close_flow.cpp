@@ -29,7 +29,7 @@ void finish(CloseWait* wait) {
     wait->timer = 0;
     release(wait);  // the timer's share: it will not fire now
   }
-  if (GtkWindow* window = main_window()) gtk_widget_destroy(GTK_WIDGET(window));
+  if (GtkWindow* window = wait->shell->main_window.window()) gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 void on_settled(GObject* view, GAsyncResult* result, gpointer data) {
@@ -54,9 +54,9 @@ gboolean on_timeout(gpointer data) {
 void request_close(Shell::Impl& shell) {
   if (shell.closing || shell.closed) return;
   shell.closing = true;
-  WebKitWebView* view = main_web_view();
+  WebKitWebView* view = shell.main_window.web_view();
   if (view == nullptr) {
-    if (GtkWindow* window = main_window()) gtk_widget_destroy(GTK_WIDGET(window));
+    if (GtkWindow* window = shell.main_window.window()) gtk_widget_destroy(GTK_WIDGET(window));
     return;
   }
   auto* wait = new CloseWait{&shell};

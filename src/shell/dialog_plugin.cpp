@@ -1,5 +1,6 @@
 // The dialog plugin: GTK message boxes and native file choosers. Each command shows its dialog
 // and returns at once; the reply is sent when the user answers.
+#include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -43,7 +44,7 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-void message(const std::string& args_json, const Responder& respond) {
+void message(GtkWindow* parent, const std::string& args_json, const Responder& respond) {
   const json args = json::parse(args_json);
   const std::string buttons = text_arg(args, "buttons", "Ok");
   GtkButtonsType type;
@@ -63,7 +64,7 @@ void message(const std::string& args_json, const Responder& respond) {
                                       : kind == "warning" ? GTK_MESSAGE_WARNING
                                       : type == GTK_BUTTONS_OK ? GTK_MESSAGE_INFO
                                                                : GTK_MESSAGE_QUESTION;
-  GtkWidget* dialog = gtk_message_dialog_new(main_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              message_type, type, "%s", text_arg(args, "message").c_str());
   const std::string title = text_arg(args, "title", std::string(config::kProductName));
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
@@ -157,12 +158,12 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
   g_object_unref(dialog);
 }
 
-void show_chooser(const json& args, GtkFileChooserAction action, const char* accept_label, const Responder& respond) {
+void show_chooser(GtkWindow* parent, const json& args, GtkFileChooserAction action, const char* accept_label, const Responder& respond) {
   const bool saving = action == GTK_FILE_CHOOSER_ACTION_SAVE;
   const bool multiple = !saving && bool_arg(args, "multiple");
   const std::string title = text_arg(args, "title");
   GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), main_window(), action, accept_label, "_Cancel");
+      gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), parent, action, accept_label, "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_select_multiple(chooser, multiple);
@@ -174,20 +175,28 @@ void show_chooser(const json& args, GtkFileChooserAction action, const char* acc
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-void open(const std::string& args_json, const Responder& respond) {
+void open(GtkWindow* parent, const std::string& args_json, const Responder& respond) {
   const json args = json::parse(args_json);
   const bool directory = bool_arg(args, "directory");
-  show_chooser(args, directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", respond);
+  show_chooser(parent, args, directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", respond);
 }
 
-void save(const std::string& args_json, const Responder& respond) {
-  show_chooser(json::parse(args_json), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", respond);
+void save(GtkWindow* parent, const std::string& args_json, const Responder& respond) {
+  show_chooser(parent, json::parse(args_json), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", respond);
 }
 
 }  // namespace
 
-Plugin dialog_plugin() {
-  return Plugin{"dialog", std::string(dialog_page_script()), {{"message", &message}, {"open", &open}, {"save", &save}}};
+Plugin dialog_plugin(const MainWindow& window) {
+  // Each dialog is modal over the window as it is when the call comes.
+  auto over = [&window](void (*show)(GtkWindow*, const std::string&, const Responder&)) -> PluginHandler {
+    return [&window, show](const std::string& args_json, const Responder& respond) {
+      show(window.window(), args_json, respond);
+    };
+  };
+  return Plugin{"dialog",
+                std::string(dialog_page_script()),
+                {{"message", over(&message)}, {"open", over(&open)}, {"save", over(&save)}}};
 }
 
 }  // namespace dv::shell

@@ -26,10 +26,10 @@ void run_on_main(std::function<void()> task) {
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &run_task, new Task(std::move(task)), &delete_task);
 }
 
-Status run_with_web_view(std::function<void(WebKitWebView*)> task) {
-  if (!main_window_open()) return fail("the window is closed");
-  run_on_main([task = std::move(task)] {
-    if (WebKitWebView* view = main_web_view()) task(view);
+Status run_with_web_view(const MainWindow& window, std::function<void(WebKitWebView*)> task) {
+  if (!window.is_open()) return fail("the window is closed");
+  run_on_main([&window, task = std::move(task)] {
+    if (WebKitWebView* view = window.web_view()) task(view);
   });
   return {};
 }

@@ -1,16 +1,28 @@
-// The one window and its web view, for the shell's own files (GTK). Main thread only, except
-// main_window_open(), which any thread may read.
+// The one window and its web view, part of the shell's state. Main thread only, except
+// is_open(), which any thread may read. The header needs no GTK, so that the program can hand
+// the window on.
 #pragma once
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include <atomic>
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace dv::shell {
 
-GtkWindow* main_window();
-WebKitWebView* main_web_view();
-bool main_window_open();
-void set_main_window(GtkWindow* window, WebKitWebView* view);
-void clear_main_window();
+class MainWindow {
+ public:
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* web_view() const { return view_; }
+  bool is_open() const { return open_.load(); }
+
+  void set(GtkWindow* window, WebKitWebView* view);
+  void clear();
+
+ private:
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::atomic<bool> open_{false};
+};
 
 }  // namespace dv::shell

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/main_thread.hpp"
+#include "shell/main_window.hpp"
 #include "shell/print_setup.hpp"
 
 namespace dv::shell {
@@ -68,10 +69,10 @@ void print_page_to_pdf(PdfPrintRequest request, WebKitWebView* view) {
   // `operation` is released by on_print_finished; the request's own sender goes now.
 }
 
-Status queue_pdf_print(PdfPrintRequest request) {
+Status queue_pdf_print(const MainWindow& window, PdfPrintRequest request) {
   // std::function needs a copyable callable; the request stays one object shared by the copies.
   auto shared = std::make_shared<PdfPrintRequest>(std::move(request));
-  return run_with_web_view([shared](WebKitWebView* view) { print_page_to_pdf(std::move(*shared), view); });
+  return run_with_web_view(window, [shared](WebKitWebView* view) { print_page_to_pdf(std::move(*shared), view); });
 }
 
 }  // namespace dv::shell

@@ -10,7 +10,6 @@
 #include "base/documents.hpp"
 #include "base/instance_lock.hpp"
 #include "shell/display_loss.hpp"
-#include "shell/main_window.hpp"
 #include "shell/shell_impl.hpp"
 
 namespace dv::shell {
@@ -42,8 +41,8 @@ gboolean on_loop_ready(gpointer data) {
     std::exit(101);
   }
   try {
-    if (shell.setup_hook) shell.setup_hook(documents_folder());
-    if (shell.on_event) shell.on_event(RunEvent::Ready);
+    shell.app->setup(documents_folder());
+    shell.app->on_run_event(RunEvent::Ready);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "start-up failed: %s\n", e.what());
   }
@@ -51,9 +50,9 @@ gboolean on_loop_ready(gpointer data) {
 }
 
 // A later start of the program asked for the window.
-gboolean on_show_request(gint fd, GIOCondition, gpointer) {
+gboolean on_show_request(gint fd, GIOCondition, gpointer data) {
   if (accept_show_request(fd)) {
-    if (GtkWindow* window = main_window()) gtk_window_present(window);
+    if (GtkWindow* window = static_cast<const MainWindow*>(data)->window()) gtk_window_present(window);
   }
   return G_SOURCE_CONTINUE;
 }
@@ -62,7 +61,7 @@ gboolean on_show_request(gint fd, GIOCondition, gpointer) {
 void send_exit(Shell::Impl& shell) {
   if (shell.exit_sent) return;
   shell.exit_sent = true;
-  if (shell.on_event) shell.on_event(RunEvent::Exit);
+  shell.app->on_run_event(RunEvent::Exit);
 }
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -78,7 +77,7 @@ gboolean on_termination_signal(gpointer data) {
     source = 0;
   }
   for (int signal : kTerminationSignals) std::signal(signal, SIG_DFL);
-  if (main_window() == nullptr) {
+  if (shell.main_window.window() == nullptr) {
     gtk_main_quit();
   } else {
     request_close(shell);
@@ -96,15 +95,15 @@ Shell::Impl::~Impl() {
 Shell::Shell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Shell::~Shell() = default;
 
-void Shell::run(const RunEventHandler& on_event) {
-  impl_->on_event = on_event;
+void Shell::run(Application& app) {
+  impl_->app = &app;
   // Ahead of every other source, so nothing (a WebDriver connection included) finds no window.
   g_idle_add_full(G_PRIORITY_HIGH, &on_loop_ready, impl_.get(), nullptr);
   for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
     impl_->signal_sources[i] = g_unix_signal_add(kTerminationSignals[i], &on_termination_signal, impl_.get());
   }
   if (impl_->options.show_request_socket >= 0) {
-    g_unix_fd_add(impl_->options.show_request_socket, G_IO_IN, &on_show_request, nullptr);
+    g_unix_fd_add(impl_->options.show_request_socket, G_IO_IN, &on_show_request, &impl_->main_window);
   }
   Shell::Impl* shell = impl_.get();
   on_display_loss([shell] { send_exit(*shell); });
@@ -112,34 +111,26 @@ void Shell::run(const RunEventHandler& on_event) {
   send_exit(*impl_);
 }
 
-ShellBuilder::ShellBuilder(ShellOptions options) : options_(std::move(options)) {}
+ShellBuilder::ShellBuilder(ShellOptions options) : impl_(std::make_unique<Shell::Impl>()) {
+  impl_->options = std::move(options);
+}
+
+ShellBuilder::~ShellBuilder() = default;
 
 ShellBuilder& ShellBuilder::plugin(Plugin plugin) {
-  plugins_.push_back(std::move(plugin));
+  impl_->plugins.push_back(std::move(plugin));
   return *this;
 }
 
-ShellBuilder& ShellBuilder::setup_hook(SetupHook hook) {
-  setup_hook_ = std::move(hook);
-  return *this;
-}
-
-ShellBuilder& ShellBuilder::invoke_handler(InvokeHandler handler) {
-  invoke_handler_ = std::move(handler);
-  return *this;
-}
+const MainWindow& ShellBuilder::main_window() const { return impl_->main_window; }
 
 Result<std::unique_ptr<Shell>> ShellBuilder::build(const config::AppContext& context) {
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
     return fail(std::string("cannot open the display") + (display != nullptr ? std::string(" ") + display : ""));
   }
-  auto impl = std::make_unique<Shell::Impl>();
+  std::unique_ptr<Shell::Impl> impl = std::move(impl_);
   impl->context = context;
-  impl->options = options_;
-  impl->plugins = plugins_;
-  impl->setup_hook = setup_hook_;
-  impl->invoke_handler = invoke_handler_;
   const LoopbackTestScope* test_scope = impl->options.http_test_scope ? &*impl->options.http_test_scope : nullptr;
   impl->router = std::make_unique<PluginRouter>(*context.capability, std::string(context.window.label), test_scope);
   for (const auto& plugin : impl->plugins) impl->router->add(plugin);

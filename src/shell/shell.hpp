@@ -32,9 +32,7 @@ std::filesystem::path documents_folder();
 // Tells the user that the program already runs (a message box; standard error without a display).
 void tell_already_running();
 
-using SetupHook = std::function<void(const std::filesystem::path& documents)>;
-using InvokeHandler = std::function<bool(std::string_view command, std::string_view args_json, const Responder&)>;
-using RunEventHandler = std::function<void(RunEvent)>;
+class MainWindow;
 
 class Shell {
  public:
@@ -44,10 +42,11 @@ class Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  // Runs the event loop. When it is ready: the window `main` is created (it starts loading the
-  // page), then the setup hook runs, then `on_event` gets Ready. Returns after the window has
-  // closed and `on_event` has had Exit.
-  void run(const RunEventHandler& on_event);
+  // Runs the event loop for `app`, which must outlive it. When the loop is ready: the window
+  // `main` is created (it starts loading the page), then `app` is set up, then it gets Ready;
+  // the page's calls that are no plugin's go to `app`. Returns after the window has closed and
+  // `app` has had Exit.
+  void run(Application& app);
 
  private:
   std::unique_ptr<Impl> impl_;
@@ -56,10 +55,13 @@ class Shell {
 class ShellBuilder {
  public:
   explicit ShellBuilder(ShellOptions options);
+  ~ShellBuilder();
 
   ShellBuilder& plugin(Plugin plugin);
-  ShellBuilder& setup_hook(SetupHook hook);
-  ShellBuilder& invoke_handler(InvokeHandler handler);
+
+  // The shell's window (ask before build()), empty until the loop creates it; it lives as long as
+  // the built shell.
+  const MainWindow& main_window() const;
 
   // Builds the shell from the context: GTK, the web context with the asset protocol, the
   // bridge and the page scripts. Fails with the shell's description (for example when there
@@ -67,10 +69,8 @@ class ShellBuilder {
   Result<std::unique_ptr<Shell>> build(const config::AppContext& context);
 
  private:
-  ShellOptions options_;
-  std::vector<Plugin> plugins_;
-  SetupHook setup_hook_;
-  InvokeHandler invoke_handler_;
+  // The shell's state from the start, so that the plugins can be given its window.
+  std::unique_ptr<Shell::Impl> impl_;
 };
 
 }  // namespace dv::shell

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "shell/main_window.hpp"
 #include "shell/shell.hpp"
 
 namespace dv::shell {
@@ -14,10 +15,9 @@ struct Shell::Impl {
   config::AppContext context;
   ShellOptions options;
   std::vector<Plugin> plugins;
-  SetupHook setup_hook;
-  InvokeHandler invoke_handler;
   std::unique_ptr<PluginRouter> router;
-  RunEventHandler on_event;
+  Application* app = nullptr;  // set while the loop runs
+  MainWindow main_window;
 
   WebKitWebContext* web_context = nullptr;
   WebKitUserContentManager* content_manager = nullptr;

@@ -44,7 +44,7 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
 void on_destroy(GtkWidget*, gpointer data) {
   auto& shell = *static_cast<Shell::Impl*>(data);
   shell.closed = true;
-  clear_main_window();
+  shell.main_window.clear();
   gtk_main_quit();
 }
 
@@ -105,7 +105,7 @@ Status create_main_window(Shell::Impl& shell) {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), &shell);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &shell);
 
-  set_main_window(window, view);
+  shell.main_window.set(window, view);
   webkit_web_view_load_uri(view, shell.context.start_url.c_str());
   if (config.visible) {
     gtk_widget_show_all(window_widget);

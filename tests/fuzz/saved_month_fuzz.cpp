@@ -30,7 +30,9 @@ std::shared_ptr<dv::AppStore> make_store() {
 dv::Reply call(const std::shared_ptr<dv::AppStore>& store, std::string_view command, std::string_view args) {
   int replies = 0;
   dv::Reply reply{false, ""};
-  if (!dv::invoke_handler(store, command, args, [&](dv::Reply r) {
+  static dv::WorkerPool pool(1);
+  static dv::CommandDispatcher commands(pool);
+  if (!commands.invoke(store, command, args, [&](dv::Reply r) {
         ++replies;
         reply = std::move(r);
       })) {

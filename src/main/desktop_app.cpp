@@ -1,0 +1,22 @@
+#include "main/desktop_app.hpp"
+
+#include <utility>
+
+namespace dv {
+
+DesktopApp::DesktopApp(WorkerPool& worker_pool, shell::PathScope& opener_scope, PdfHost pdf_host)
+    : opener_scope_(opener_scope), pdf_host_(std::move(pdf_host)), commands_(worker_pool) {}
+
+void DesktopApp::setup(const std::filesystem::path& documents) {
+  store_ = setup_hook(documents);
+  // The opener may open and show files in the data folder (saved PDFs add their own folders).
+  if (store_) opener_scope_.allow_folder(store_->data_dir);
+}
+
+bool DesktopApp::invoke(std::string_view command, std::string_view args_json, const Responder& respond) {
+  return commands_.dispatch(store_, command, args_json, respond, pdf_host_);
+}
+
+void DesktopApp::on_run_event(RunEvent event) { commands_.on_run_event(store_, event); }
+
+}  // namespace dv

@@ -1,0 +1,35 @@
+// The application as the program hands it to the shell: the data store opened at start-up, the
+// commands with their data-file thread, the PDF command's desktop side, and the opener's scope
+// widened to the data folder.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "app/app_store.hpp"
+#include "app/command_bridge.hpp"
+#include "base/app_port.hpp"
+#include "base/worker_pool.hpp"
+#include "pdf/save_schedule_pdf.hpp"
+#include "shell/opener_plugin.hpp"
+
+namespace dv {
+
+class DesktopApp final : public Application {
+ public:
+  // `worker_pool` and `opener_scope` must outlive the application.
+  DesktopApp(WorkerPool& worker_pool, shell::PathScope& opener_scope, PdfHost pdf_host);
+
+  void setup(const std::filesystem::path& documents) override;
+  bool invoke(std::string_view command, std::string_view args_json, const Responder& respond) override;
+  void on_run_event(RunEvent event) override;
+
+ private:
+  shell::PathScope& opener_scope_;
+  const PdfHost pdf_host_;
+  std::shared_ptr<AppStore> store_;
+  CommandDispatcher commands_;
+};
+
+}  // namespace dv
