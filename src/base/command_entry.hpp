@@ -15,7 +15,7 @@ enum class RunsOn { MainThread, DataFileThread, WorkerPool };
 
 template <class Handler>
 struct CommandEntry {
-  std::string_view name;
+  std::string_view name;  // fixed text (a literal) that outlives the table
   RunsOn runs_on;
   Handler handler;
 };
