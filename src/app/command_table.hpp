@@ -6,17 +6,12 @@
 #include <string_view>
 
 #include "base/app_port.hpp"
+#include "base/command_entry.hpp"
 #include "pdf/save_schedule_pdf.hpp"
 
 namespace dv {
 
 struct AppStore;
-
-// Where a command runs. DataFileThread: the commands that read or write the data file, one at a
-// time in the order they arrive (the caller's thread under `CommandDispatcher::invoke`, the
-// data-file thread under `CommandDispatcher::dispatch`). WorkerPool: a command that waits long
-// (the PDF print), on the program's worker pool, never on the main thread.
-enum class RunsOn { DataFileThread, WorkerPool };
 
 // What a handler works on: the application state (none before the start-up hook has run; the
 // dispatcher refuses the data-file commands then) with its reload guard, and the shell's side of
@@ -26,13 +21,12 @@ struct CommandContext {
   const PdfHost& pdf_host;
 };
 
-struct Command {
-  std::string_view name;
-  RunsOn runs_on;
-  // Reads the call's arguments from `args_json` and replies; may throw (the dispatcher replies
-  // with the failure text then).
-  Reply (*handler)(CommandContext& context, std::string_view args_json);
-};
+// Reads the call's arguments from `args_json` and replies; may throw (the dispatcher replies
+// with the failure text then). The commands run on the data-file thread (the caller's thread
+// under `CommandDispatcher::invoke`, the data-file thread under `CommandDispatcher::dispatch`)
+// or on the worker pool (the PDF print).
+using CommandHandler = Reply (*)(CommandContext& context, std::string_view args_json);
+using Command = CommandEntry<CommandHandler>;
 
 // A failure as the page receives it: the text made valid UTF-8 (a path in it may not be).
 Reply error_reply(const std::string& text);

@@ -95,10 +95,10 @@ int run(int argc, char** argv) {
   // here, so a worker still blocked in a long wait when the window closes is not waited for.
   WorkerPool worker_pool(4);
   shell::PathScope opener_scope;
-  shell::ShellBuilder builder(options);
+  shell::ShellBuilder builder(options, worker_pool);
   builder.plugin(shell::dialog_plugin(builder.main_window()))
-      .plugin(shell::http_plugin(worker_pool, http_test_scope))
-      .plugin(shell::opener_plugin(worker_pool, opener_scope));
+      .plugin(shell::http_plugin(http_test_scope))
+      .plugin(shell::opener_plugin(opener_scope));
   // save_schedule_pdf prints the window's page through the web view.
   auto app =
       std::make_unique<DesktopApp>(worker_pool, opener_scope, desktop_pdf_host(builder.main_window(), opener_scope));

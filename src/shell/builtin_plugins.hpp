@@ -5,10 +5,6 @@
 #include "shell/policy/permissions.hpp"
 #include "shell/policy/plugin_router.hpp"
 
-namespace dv {
-class WorkerPool;
-}  // namespace dv
-
 namespace dv::shell {
 
 class MainWindow;
@@ -17,12 +13,12 @@ class MainWindow;
 // `window` must outlive the plugin.
 Plugin dialog_plugin(const MainWindow& window);
 
-// "fetch" on `pool`; `test_scope` widens the scope by one loopback server (tests only, null
-// otherwise). Both must outlive the plugin.
-Plugin http_plugin(WorkerPool& pool, const LoopbackTestScope* test_scope);
+// "fetch" on the worker pool; `test_scope` widens the scope by one loopback server (tests only,
+// null otherwise) and must outlive the plugin.
+Plugin http_plugin(const LoopbackTestScope* test_scope);
 
-// open_url, open_path and reveal_item_in_dir, on `pool`, within `scope`; both must outlive the
-// plugin.
-Plugin opener_plugin(WorkerPool& pool, const PathScope& scope);
+// open_url, open_path and reveal_item_in_dir, on the worker pool, within `scope`; `scope` must
+// outlive the plugin.
+Plugin opener_plugin(const PathScope& scope);
 
 }  // namespace dv::shell

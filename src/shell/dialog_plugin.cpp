@@ -188,15 +188,15 @@ void save(GtkWindow* parent, const std::string& args_json, const Responder& resp
 }  // namespace
 
 Plugin dialog_plugin(const MainWindow& window) {
-  // Each dialog is modal over the window as it is when the call comes.
-  auto over = [&window](void (*show)(GtkWindow*, const std::string&, const Responder&)) -> PluginHandler {
-    return [&window, show](const std::string& args_json, const Responder& respond) {
-      show(window.window(), args_json, respond);
-    };
+  // Each dialog is modal over the window as it is when the call comes, on the main thread.
+  auto over = [&window](std::string_view name, void (*show)(GtkWindow*, const std::string&, const Responder&)) {
+    return PluginCommandEntry{name, RunsOn::MainThread, [&window, show](const std::string& args_json, const Responder& respond) {
+                           show(window.window(), args_json, respond);
+                         }};
   };
   return Plugin{"dialog",
                 std::string(dialog_page_script()),
-                {{"message", over(&message)}, {"open", over(&open)}, {"save", over(&save)}}};
+                {over("message", &message), over("open", &open), over("save", &save)}};
 }
 
 }  // namespace dv::shell

@@ -111,8 +111,9 @@ void Shell::run(Application& app) {
   send_exit(*impl_);
 }
 
-ShellBuilder::ShellBuilder(ShellOptions options) : impl_(std::make_unique<Shell::Impl>()) {
+ShellBuilder::ShellBuilder(ShellOptions options, WorkerPool& worker_pool) : impl_(std::make_unique<Shell::Impl>()) {
   impl_->options = std::move(options);
+  impl_->worker_pool = &worker_pool;
 }
 
 ShellBuilder::~ShellBuilder() = default;
@@ -132,7 +133,8 @@ Result<std::unique_ptr<Shell>> ShellBuilder::build(const config::AppContext& con
   std::unique_ptr<Shell::Impl> impl = std::move(impl_);
   impl->context = context;
   const LoopbackTestScope* test_scope = impl->options.http_test_scope ? &*impl->options.http_test_scope : nullptr;
-  impl->router = std::make_unique<PluginRouter>(*context.capability, std::string(context.window.label), test_scope);
+  impl->router = std::make_unique<PluginRouter>(*context.capability, std::string(context.window.label),
+                                                *impl->worker_pool, test_scope);
   for (const auto& plugin : impl->plugins) impl->router->add(plugin);
 
   impl->web_context = webkit_web_context_new();

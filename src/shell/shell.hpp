@@ -54,7 +54,9 @@ class Shell {
 
 class ShellBuilder {
  public:
-  explicit ShellBuilder(ShellOptions options);
+  // The plugin commands that run on the worker pool are posted to `worker_pool`, which must
+  // outlive the built shell.
+  ShellBuilder(ShellOptions options, WorkerPool& worker_pool);
   ~ShellBuilder();
 
   ShellBuilder& plugin(Plugin plugin);

@@ -15,6 +15,7 @@ struct Shell::Impl {
   config::AppContext context;
   ShellOptions options;
   std::vector<Plugin> plugins;
+  WorkerPool* worker_pool = nullptr;  // where the plugin commands that wait long run
   std::unique_ptr<PluginRouter> router;
   Application* app = nullptr;  // set while the loop runs
   MainWindow main_window;

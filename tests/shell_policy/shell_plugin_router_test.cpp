@@ -2,17 +2,21 @@
 // a plugin, and what is refused before it.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/worker_pool.hpp"
 #include "config/app_config.hpp"
 #include "shell/policy/plugin_router.hpp"
 
 namespace {
 
 using dv::Reply;
+using dv::RunsOn;
 using dv::shell::Plugin;
 using dv::shell::PluginRouter;
 
@@ -21,6 +25,9 @@ const std::string kOrigin = "dovanta://localhost";
 struct Recorder {
   std::vector<std::string> calls;  // "<key> <args>"
   std::optional<Reply> reply;
+
+  // A row that runs where the call arrives and answers at once.
+  dv::shell::PluginCommandEntry row(std::string_view name) { return {name, RunsOn::MainThread, handler(std::string(name))}; }
 
   dv::shell::PluginHandler handler(std::string key) {
     return [this, key](const std::string& args, const dv::Responder& respond) {
@@ -38,10 +45,10 @@ struct Recorder {
 
 class PluginRouterTest : public ::testing::Test {
  protected:
-  PluginRouterTest() : router(dv::config::main_capability(), "main") {
-    router.add(Plugin{"dialog", "", {{"message", rec.handler("message")}, {"save", rec.handler("save")}}});
-    router.add(Plugin{"http", "", {{"fetch", rec.handler("fetch")}}});
-    router.add(Plugin{"opener", "", {{"open_url", rec.handler("open_url")}}});
+  PluginRouterTest() : router(dv::config::main_capability(), "main", pool) {
+    router.add(Plugin{"dialog", "", {rec.row("message"), rec.row("save")}});
+    router.add(Plugin{"http", "", {rec.row("fetch")}});
+    router.add(Plugin{"opener", "", {rec.row("open_url")}});
   }
 
   Reply call(std::string_view key, const std::string& args, std::string_view origin = kOrigin) {
@@ -52,6 +59,7 @@ class PluginRouterTest : public ::testing::Test {
   }
 
   Recorder rec;
+  dv::WorkerPool pool{1};
   PluginRouter router;
 };
 
@@ -102,8 +110,8 @@ TEST_F(PluginRouterTest, RefusedCallsNeverReachAPlugin) {
 }
 
 TEST_F(PluginRouterTest, OtherWindowsHaveNoPermission) {
-  PluginRouter other(dv::config::main_capability(), "second");
-  other.add(Plugin{"dialog", "", {{"message", rec.handler("message")}}});
+  PluginRouter other(dv::config::main_capability(), "second", pool);
+  other.add(Plugin{"dialog", "", {rec.row("message")}});
   other.dispatch("plugin:dialog|message", kOrigin, "{}", rec.responder());
   ASSERT_TRUE(rec.reply.has_value());
   EXPECT_FALSE(rec.reply->ok);
@@ -126,12 +134,47 @@ TEST_F(PluginRouterTest, ArgumentsThatAreNotAnObjectAreRejected) {
 }
 
 TEST_F(PluginRouterTest, AThrowingPluginRejectsTheCall) {
-  router.add(Plugin{"dialog", "", {{"message", [](const std::string&, const dv::Responder&) {
+  router.add(Plugin{"dialog", "", {{"message", RunsOn::MainThread, [](const std::string&, const dv::Responder&) {
                                       throw std::runtime_error("no display for the box");
                                     }}}});
   const Reply reply = call("plugin:dialog|message", "{}");
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.text, "no display for the box");
+}
+
+// Each row's handler runs where the row says: a main-thread row in the router's caller, a
+// worker-pool row on the pool, which replies from there (also when the handler throws).
+TEST_F(PluginRouterTest, TheRouterRunsEachCommandWhereItsRowSays) {
+  struct Case {
+    RunsOn runs_on;
+    bool throws;
+    Reply expected;
+  };
+  const Case cases[] = {
+      {RunsOn::MainThread, false, {true, "\"done\""}},
+      {RunsOn::WorkerPool, false, {true, "\"done\""}},
+      {RunsOn::WorkerPool, true, {false, "the request failed"}},
+  };
+  for (const auto& c : cases) {
+    std::promise<std::thread::id> handler_thread;
+    std::promise<Reply> replied;
+    router.add(Plugin{"http", "", {{"fetch", c.runs_on, [&](const std::string&, const dv::Responder& respond) {
+                                      handler_thread.set_value(std::this_thread::get_id());
+                                      if (c.throws) throw std::runtime_error("the request failed");
+                                      respond({true, "\"done\""});
+                                    }}}});
+    router.dispatch("plugin:http|fetch", kOrigin, R"({"url":"https://quenwick.example/x"})",
+                    [&replied](Reply r) { replied.set_value(std::move(r)); });
+    const std::thread::id ran_on = handler_thread.get_future().get();
+    const Reply reply = replied.get_future().get();
+    if (c.runs_on == RunsOn::MainThread) {
+      EXPECT_EQ(ran_on, std::this_thread::get_id());
+    } else {
+      EXPECT_NE(ran_on, std::this_thread::get_id());
+    }
+    EXPECT_EQ(reply.ok, c.expected.ok);
+    EXPECT_EQ(reply.text, c.expected.text);
+  }
 }
 
 }  // namespace

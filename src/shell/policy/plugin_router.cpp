@@ -4,17 +4,34 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "base/worker_pool.hpp"
 #include "shell/policy/bridge_protocol.hpp"
 
 namespace dv::shell {
 
-PluginRouter::PluginRouter(const config::Capability& capability, std::string window_label,
+namespace {
+
+// Runs one handler; a handler that throws rejects the call with its message.
+void run_handler(const PluginHandler& handler, const std::string& args_json, const Responder& respond) {
+  try {
+    handler(args_json, respond);
+  } catch (const std::exception& e) {
+    respond({false, e.what()});
+  }
+}
+
+}  // namespace
+
+PluginRouter::PluginRouter(const config::Capability& capability, std::string window_label, WorkerPool& worker_pool,
                            const LoopbackTestScope* test_scope)
-    : capability_(capability), window_label_(std::move(window_label)), test_scope_(test_scope) {}
+    : capability_(capability),
+      window_label_(std::move(window_label)),
+      worker_pool_(worker_pool),
+      test_scope_(test_scope) {}
 
 void PluginRouter::add(const Plugin& plugin) {
-  for (const auto& [command, handler] : plugin.commands) {
-    handlers_.insert_or_assign("plugin:" + plugin.name + "|" + command, handler);
+  for (const PluginCommandEntry& command : plugin.commands) {
+    commands_.insert_or_assign("plugin:" + plugin.name + "|" + std::string(command.name), command);
   }
 }
 
@@ -34,16 +51,21 @@ void PluginRouter::dispatch(std::string_view key, std::string_view origin, const
     respond({false, allowed.error()});
     return;
   }
-  const auto handler = handlers_.find(key);
-  if (handler == handlers_.end()) {
+  const auto found = commands_.find(key);
+  if (found == commands_.end()) {
     respond({false, unknown_command_text(key)});
     return;
   }
-  try {
-    handler->second(args_json, respond);
-  } catch (const std::exception& e) {
-    respond({false, e.what()});
+  const PluginCommandEntry& command = found->second;
+  if (command.runs_on == RunsOn::WorkerPool) {
+    try {
+      worker_pool_.post([handler = command.handler, args_json, respond] { run_handler(handler, args_json, respond); });
+    } catch (const std::exception& e) {
+      respond({false, e.what()});
+    }
+    return;
   }
+  run_handler(command.handler, args_json, respond);
 }
 
 }  // namespace dv::shell
