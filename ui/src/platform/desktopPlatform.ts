@@ -2,16 +2,12 @@
 import { DesktopStorage } from "../state/DesktopStorage";
 import type { PlatformPort } from "./PlatformPort";
 
-/** Loads a module on its first use and keeps it, so the shell's clients stay out of the start. */
-function onFirstUse<T>(load: () => Promise<T>): () => Promise<T> {
-  let loaded: Promise<T> | null = null;
-  return () => (loaded ??= load());
-}
-
-const core = onFirstUse(() => import("../shell/core"));
-const dialog = onFirstUse(() => import("../shell/dialog"));
-const http = onFirstUse(() => import("../shell/http"));
-const opener = onFirstUse(() => import("../shell/opener"));
+// Each shell client is imported on its first use, so none of them is part of the start; the
+// module system loads each one once.
+const core = () => import("../shell/core");
+const dialog = () => import("../shell/dialog");
+const http = () => import("../shell/http");
+const opener = () => import("../shell/opener");
 
 export function desktopPlatform(): PlatformPort {
   return {
