@@ -5,7 +5,6 @@ export { useWrite } from "./useWrite";
 export { todayString, currentMonth, backupTimestamp } from "./dates";
 export { VIEW_IDS, parseRouteHash, routeHash, type Route, type ViewId } from "./route";
 export { createSaveQueue, type SaveQueue } from "./saveQueue";
-export { copyDataset } from "./copyDataset";
 export type { StorageAdapter, SaveDatasetOptions } from "./storageAdapter";
 export { DesktopStorage } from "./DesktopStorage";
 export { BrowserStorage, BROWSER_DATA_DIR } from "./BrowserStorage";

@@ -3,7 +3,7 @@ import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 import { buildMonth } from "../engine";
 import type { Dataset, Settings } from "../engine/types";
-import { copyDataset } from "./copyDataset";
+import { copyDataset } from "./testing/copyDataset";
 import { sameBuildInputs } from "./sameBuildInputs";
 
 const medium: Dataset = JSON.parse(

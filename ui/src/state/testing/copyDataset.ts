@@ -1,5 +1,5 @@
-// Deep copy of a dataset: every record is plain JSON data (numbers, texts, flags, null, lists, objects).
-import type { Dataset } from "../engine/types";
+// Deep copy of a dataset for tests that need an equal dataset sharing no list or object with the first.
+import type { Dataset } from "../../engine/types";
 
 function copyValue<T>(value: T): T {
   if (value === null || typeof value !== "object") return value;
@@ -15,7 +15,7 @@ function copyValue<T>(value: T): T {
   return out as T;
 }
 
-/** A copy that shares no list or object with the given dataset; faster than a structured clone. */
+/** A copy that shares no list or object with the given dataset. */
 export function copyDataset(data: Dataset): Dataset {
   return copyValue(data);
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { emptyDataset } from "../engine";
+import { emptyDataset } from "../../engine";
 import { copyDataset } from "./copyDataset";
 
 describe("copyDataset", () => {
