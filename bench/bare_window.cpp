@@ -1,10 +1,12 @@
 // The benchmarks' baseline program: a bare GTK window with one WebKit web view, the program's window
-// size and the same sandbox and automation set-up, showing a page with one plain text box. The page
-// notes in `window.__paintedAt` (wall-clock ms) when its first frame has been painted.
+// size and painting mode and the same sandbox and automation set-up, showing a page with one plain
+// text box. The page notes in `window.__paintedAt` (wall-clock ms) when its first frame has been painted.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+
+#include "config/app_config.hpp"
 
 namespace {
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
   }
   gtk_init(&argc, &argv);
 
+  // Painted the way the program paints, so that the comparison is of the pages alone.
+  if (!dv::config::kMainWindow.gpu_painting) g_setenv(dv::config::kCpuPaintingVariable, "1", FALSE);
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   if (automation) {

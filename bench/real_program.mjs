@@ -1,11 +1,12 @@
 // Shared parts of the real-program benchmarks: the program and the bare baseline window, both started
 // by WebKitWebDriver with --automation in a private home folder, their processes' memory, and the
 // in-page keystroke timing.
-import { readFileSync, readdirSync } from "node:fs";
+import { spawn } from "node:child_process";
+import { readFileSync, readdirSync, readlinkSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { invokeInPage, programPath } from "../e2e/lib/app.mjs";
+import { invokeInPage, programPath, programWindows } from "../e2e/lib/app.mjs";
 import { homeEnv, makeHome, processesUsing, removeHome } from "../e2e/lib/home.mjs";
 import { startDriver, waitFor } from "../e2e/lib/webdriver.mjs";
 
@@ -38,6 +39,7 @@ export async function launch(binary, home) {
   return {
     session,
     startedAt,
+    binary: resolve(binary),
     driverPid: driver.child.pid,
     async close() {
       await session.delete();
@@ -136,7 +138,8 @@ export async function startBare() {
  * Types `texts` one after another into the field that `find` (page script returning an element)
  * names: each value set with an `input` event (a `change` event for a select), timed in the page
  * until two animation frames later. A new key starts `paceMs` after the previous one started, or
- * at once when that one took longer. Resolves with the list of timings in ms.
+ * at once when that one took longer. Resolves with {frames: the timings in ms, startedAt: the
+ * wall-clock ms at which each key was set}.
  */
 export function typeInPage(session, find, texts, paceMs) {
   return session.executeAsync(
@@ -148,24 +151,91 @@ export function typeInPage(session, find, texts, paceMs) {
      const kind = field.tagName === "SELECT" ? "change" : "input";
      const frame = () => new Promise((next) => requestAnimationFrame(next));
      (async () => {
-       const times = [];
+       const frames = [];
+       const startedAt = [];
        for (const text of texts) {
          const start = performance.now();
+         startedAt.push(performance.timeOrigin + start);
          setValue.call(field, text);
          field.dispatchEvent(new Event(kind, { bubbles: true }));
          await frame();
          await frame();
-         times.push(performance.now() - start);
+         frames.push(performance.now() - start);
          const wait = paceMs - (performance.now() - start);
          if (wait > 0) await new Promise((next) => setTimeout(next, wait));
        }
-       done({ times });
+       done({ frames, startedAt });
      })().catch((e) => done({ error: String(e) }));`,
     [texts, paceMs],
   ).then((reply) => {
     if (reply.error) throw new Error(reply.error);
-    return reply.times;
+    return reply;
   });
+}
+
+const screenWatcher = join(repo, "bench", "screen_changes.py");
+
+/** The X window of the program that `app` (from launch) started. */
+function windowOf(app) {
+  const pid = descendantsOf(app.driverPid).find((candidate) => {
+    try {
+      return readlinkSync(`/proc/${candidate}/exe`) === app.binary;
+    } catch {
+      return false;
+    }
+  });
+  const [window] = pid ? programWindows(pid) : [];
+  if (!window) throw new Error(`no window of ${app.binary} was found`);
+  return window;
+}
+
+/**
+ * Types as typeInPage does, and also times each key until the field's pixels on the X screen
+ * change (the window is raised first, the caret hidden so that its blinking is no change).
+ * Resolves with {frames, screen}: the in-page timings and the on-screen ones, in ms.
+ */
+export async function typeOnScreen(app, find, texts, paceMs) {
+  const window = windowOf(app);
+  const box = await app.session.execute(
+    `const field = (() => { ${find} })();
+     if (!document.getElementById("bench-no-caret")) {
+       const style = document.createElement("style");
+       style.id = "bench-no-caret";
+       style.textContent = "* { caret-color: transparent !important; }";
+       document.head.append(style);
+     }
+     const r = field.getBoundingClientRect();
+     return [Math.round(r.left) + 1, Math.round(r.top) + 1, Math.round(r.width) - 2, Math.round(r.height) - 2, innerWidth, innerHeight];`,
+  );
+  const [x, y, width, height, innerWidth, innerHeight] = box;
+  // The web view fills the window, so page and window coordinates are the same.
+  if (innerWidth !== window.width || innerHeight !== window.height) {
+    throw new Error(`the page (${innerWidth}x${innerHeight}) does not fill the window (${window.width}x${window.height})`);
+  }
+  const watcher = spawn("python3", [screenWatcher, window.id, String(x), String(y), String(width), String(height)], {
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  let output = "";
+  watcher.stdout.on("data", (chunk) => (output += chunk));
+  const ended = new Promise((done, fail) => {
+    watcher.on("error", fail);
+    watcher.on("exit", (code) => (code === 0 ? done() : fail(new Error(`the screen watcher ended with ${code}`))));
+  });
+  await waitFor(() => output.startsWith("ready\n"), { what: "the screen watcher", timeoutMs: 30000, intervalMs: 20 });
+  let typed;
+  try {
+    typed = await typeInPage(app.session, find, texts, paceMs);
+  } finally {
+    watcher.stdin.end();
+    await ended;
+  }
+  const changes = output.split("\n").slice(1).filter(Boolean).map(Number);
+  const screen = typed.startedAt.map((start) => {
+    const change = changes.find((at) => at >= start);
+    if (change === undefined) throw new Error("a key changed nothing on the screen");
+    return change - start;
+  });
+  return { frames: typed.frames, screen };
 }
 
 /** Successive texts of a word typed key by key after `prefix`. */

@@ -2,12 +2,14 @@
 // same typing into the plain text box of the bare baseline window, measured alternately in the same
 // run. Cases: Settings → Subtitle, a person's Name, a shift's Code, and a shift's choice in the day
 // editor over the month view. Each key is set with an `input` event (`change` for the day editor's
-// list) and timed in the page until two animation frames later, at a fast typist's pace.
-// Goal: 95th percentile at most 50 ms, median at most 2x the baseline. Run under Xvfb (scripts/bench-program.sh).
+// list), at a fast typist's pace, and timed until the field's pixels on the X screen change (what the
+// planner sees); the time until two animation frames later in the page is printed beside it.
+// Goal, on screen: 95th percentile at most 50 ms, median at most 2x the baseline. Run under Xvfb
+// (scripts/bench-program.sh).
 import { removeHome } from "../e2e/lib/home.mjs";
 import { waitFor } from "../e2e/lib/webdriver.mjs";
 import { summary } from "./stats.mjs";
-import { fmt, homeWithLargeDataset, keystrokes, loadText, settle, startBare, startProgram, typeInPage } from "./real_program.mjs";
+import { fmt, homeWithLargeDataset, keystrokes, loadText, settle, startBare, startProgram, typeInPage, typeOnScreen } from "./real_program.mjs";
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 8);
 const KEYS = 5; // keys per round and side
@@ -62,8 +64,8 @@ try {
   app = await startProgram(home);
   if (otherBinary) other = await startProgram(otherHome, otherBinary);
   bare = await startBare();
-  console.log(`keystroke to painted frame, large dataset, ${ROUNDS * KEYS} keys per case, a key every ${PACE_MS} ms (ms)`);
-  console.log(`  ${"case".padEnd(32)} median     p95 | bare median     p95 | median ratio  (${loadText()} at start)`);
+  console.log(`keystroke to changed pixels on the screen, large dataset, ${ROUNDS * KEYS} keys per case, a key every ${PACE_MS} ms (ms)`);
+  console.log(`  ${"case".padEnd(32)} median     p95 | bare median     p95 | median ratio | two frames in the page: median, bare  (${loadText()} at start)`);
   const programs = other ? [app, other] : [app];
   for (const c of cases) {
     const textsOf = [];
@@ -78,26 +80,31 @@ try {
       await typeInPage(p.session, c.field, texts(WARMUP_KEYS, 0), PACE_MS);
       textsOf.push(texts);
     }
-    const timings = programs.map(() => []);
-    const baseline = [];
+    const timings = programs.map(() => ({ frames: [], screen: [] }));
+    const baseline = { frames: [], screen: [] };
+    const add = (into, typed) => {
+      into.frames.push(...typed.frames);
+      into.screen.push(...typed.screen);
+    };
     for (let round = 0; round < ROUNDS; round++) {
       for (const [i, p] of programs.entries()) {
-        timings[i].push(...(await typeInPage(p.session, c.field, textsOf[i](KEYS, WARMUP_KEYS + round * KEYS), PACE_MS)));
+        add(timings[i], await typeOnScreen(p, c.field, textsOf[i](KEYS, WARMUP_KEYS + round * KEYS), PACE_MS));
       }
-      baseline.push(...(await typeInPage(bare.session, "return document.getElementById('text');", keystrokes("Riverside ", KEYS, round * KEYS), PACE_MS)));
+      add(baseline, await typeOnScreen(bare, "return document.getElementById('text');", keystrokes("Riverside ", KEYS, round * KEYS), PACE_MS));
     }
     for (const p of programs) await settle(p.session);
-    const b = summary(baseline);
+    const b = summary(baseline.screen);
+    const bFrames = summary(baseline.frames);
     for (const [i, times] of timings.entries()) {
-      const p = summary(times);
+      const p = summary(times.screen);
       const met = p.p95 <= 50 && p.median <= 2 * b.median ? "goal met" : "goal not met";
       const name = i === 0 ? c.name : "  the other build";
       console.log(
-        `  ${name.padEnd(32)}${fmt(p.median)} ${fmt(p.p95)} |    ${fmt(b.median)} ${fmt(b.p95)} | ${(p.median / b.median).toFixed(2)}x  ${met}  (${loadText()})`,
+        `  ${name.padEnd(32)}${fmt(p.median)} ${fmt(p.p95)} |    ${fmt(b.median)} ${fmt(b.p95)} | ${(p.median / b.median).toFixed(2)}x ${met} |${fmt(summary(times.frames).median)} ${fmt(bFrames.median)}  (${loadText()})`,
       );
     }
   }
-  console.log("  goal: 95th percentile at most 50 ms and median at most 2x the bare window's");
+  console.log("  goal: on the screen, 95th percentile at most 50 ms and median at most 2x the bare window's");
 } finally {
   await bare?.close();
   await other?.close();

@@ -38,9 +38,18 @@ struct WindowConfig {
   bool skip_taskbar = false;
   bool zoom_hotkeys = false;
   bool javascript = true;
+  // Whether WebKit paints the page's tiles through OpenGL. Off: Skia paints them with the CPU. A page
+  // of forms and tables repaints small regions, which the CPU does at once, while the GL path without
+  // a real GPU (a software rasteriser: virtual machines, remote desktops, older office PCs) spends tens
+  // of milliseconds of every keystroke redrawing tiles, and more memory.
+  bool gpu_painting = false;
 };
 
 inline constexpr WindowConfig kMainWindow{};
+
+// The variable that has WebKit's web processes paint with the CPU (`gpu_painting` off); they read it
+// when they start, so it is set before the first one does.
+inline constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 
 // The origin of the embedded page, "dovanta://localhost".
 std::string page_origin();

@@ -1,7 +1,7 @@
 // The real program under Xvfb, driven through WebKitWebDriver: window, page, policy and bridge.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
+import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { startApp, invokeInPage } from "../lib/app.mjs";
@@ -219,6 +219,24 @@ test("a new-window link to a web, mail or phone address goes to the opener, othe
     "tel:+15550101 ": false,
     "tel:+15550102  ctrl": true,
   });
+});
+
+test("the page's web process paints with the CPU", async () => {
+  // Only the program itself may have set the variable for this check to mean anything.
+  assert.equal(process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING, undefined);
+  const webProcesses = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (!readFileSync(`/proc/${entry}/comm`, "latin1").startsWith("WebKitWebProces")) continue;
+      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
+      if (environ.includes(`HOME=${app.home}`)) webProcesses.push(environ);
+    } catch {
+      // the process ended or is not ours to read
+    }
+  }
+  assert.ok(webProcesses.length > 0, "no web process of the program was found");
+  for (const environ of webProcesses) assert.ok(environ.includes("WEBKIT_SKIA_ENABLE_CPU_RENDERING=1"));
 });
 
 test("a screenshot of the window shows the page", async () => {
