@@ -7,15 +7,20 @@
 interface DraftState {
   base: object;
   copy: Record<PropertyKey, unknown> | null;
-  /** Drafts handed out for the base's own values, by key. */
-  children: Map<PropertyKey, object>;
+  /** Drafts handed out for the base's own values, by key; made on the first one. */
+  children: Map<PropertyKey, object> | null;
   parent: DraftState | null;
   /** The finished value, once worked out. */
   done?: object;
 }
 
-/** The state of each draft, under both the draft and its proxy target. */
-const states = new WeakMap<object, DraftState>();
+/** The key under which a proxy target holds its draft's state, and a draft answers with it. */
+const STATE = Symbol("draft state");
+type Target = { [STATE]: DraftState };
+
+const stateOfTarget = (target: object) => (target as Target)[STATE];
+/** The state of a draft, or undefined for any other value. */
+const stateOf = (value: object): DraftState | undefined => (value as Partial<Target>)[STATE];
 
 const isObject = (value: unknown): value is object => value !== null && typeof value === "object";
 const hasOwn = (value: object, key: PropertyKey) => Object.prototype.hasOwnProperty.call(value, key);
@@ -34,43 +39,44 @@ function markChanged(state: DraftState | null) {
 
 const handler: ProxyHandler<object> = {
   get(target, key) {
-    const state = states.get(target)!;
+    const state = stateOfTarget(target);
+    if (key === STATE) return state;
     const source = current(state);
     const value = source[key as string];
     if (!isObject(value) || !hasOwn(source, key)) return value;
-    const known = state.children.get(key);
+    const known = state.children?.get(key);
     if (known) return known;
     // Only what the base holds is drafted; what the edit put in place is returned as it is.
     if (value !== (state.base as Record<PropertyKey, unknown>)[key as string]) return value;
     const child = createDraft(value, state);
-    state.children.set(key, child);
+    (state.children ??= new Map()).set(key, child);
     return child;
   },
   set(target, key, value) {
-    const state = states.get(target)!;
+    const state = stateOfTarget(target);
     const source = current(state);
-    if (hasOwn(source, key) && (source[key as string] === value || state.children.get(key) === value)) return true;
+    if (hasOwn(source, key) && (source[key as string] === value || state.children?.get(key) === value)) return true;
     markChanged(state);
     state.copy![key as string] = value;
-    state.children.delete(key);
+    state.children?.delete(key);
     return true;
   },
   deleteProperty(target, key) {
-    const state = states.get(target)!;
+    const state = stateOfTarget(target);
     if (!hasOwn(current(state), key)) return true;
     markChanged(state);
     delete state.copy![key as string];
-    state.children.delete(key);
+    state.children?.delete(key);
     return true;
   },
   has(target, key) {
-    return key in current(states.get(target)!);
+    return key in current(stateOfTarget(target));
   },
   ownKeys(target) {
-    return Reflect.ownKeys(current(states.get(target)!));
+    return Reflect.ownKeys(current(stateOfTarget(target)));
   },
   getOwnPropertyDescriptor(target, key) {
-    const state = states.get(target)!;
+    const state = stateOfTarget(target);
     const descriptor = Reflect.getOwnPropertyDescriptor(current(state), key);
     if (!descriptor) return undefined;
     // An array's length cannot be reported as configurable: the draft's own target is an array too.
@@ -78,13 +84,13 @@ const handler: ProxyHandler<object> = {
     return { ...descriptor, configurable, value: handler.get!(target, key, target) };
   },
   defineProperty(target, key, descriptor) {
-    const state = states.get(target)!;
+    const state = stateOfTarget(target);
     markChanged(state);
-    state.children.delete(key);
+    state.children?.delete(key);
     return Reflect.defineProperty(state.copy!, key, descriptor);
   },
   getPrototypeOf(target) {
-    return Object.getPrototypeOf(states.get(target)!.base);
+    return Object.getPrototypeOf(stateOfTarget(target).base);
   },
   setPrototypeOf() {
     return false;
@@ -95,13 +101,12 @@ const handler: ProxyHandler<object> = {
 };
 
 function createDraft(base: object, parent: DraftState | null): object {
-  const state: DraftState = { base, copy: null, children: new Map(), parent };
-  // The target only makes the draft look like a list where the base is one (Array.isArray).
-  const target = Array.isArray(base) ? [] : {};
-  states.set(target, state);
-  const draft = new Proxy(target, handler);
-  states.set(draft, state);
-  return draft;
+  const state: DraftState = { base, copy: null, children: null, parent };
+  // The target only makes the draft look like a list where the base is one (Array.isArray), and
+  // holds the state under a symbol that no edit sees (the traps answer from the base or the copy).
+  const target = (Array.isArray(base) ? [] : {}) as Target;
+  target[STATE] = state;
+  return new Proxy(target, handler);
 }
 
 /** Each own key of a list or object; a list's indexes without making texts of them. */
@@ -124,8 +129,10 @@ function finishDraft(state: DraftState, seen: Set<object>): object {
   const base = state.base as Record<PropertyKey, unknown>;
   seen.add(copy);
   // A child still in place holds its base value in the copy; one written over or cut off is gone from the map or the copy.
-  for (const [key, child] of state.children) {
-    if (hasOwn(copy, key) && copy[key as string] === base[key as string]) copy[key as string] = finishDraft(states.get(child)!, seen);
+  if (state.children) {
+    for (const [key, child] of state.children) {
+      if (hasOwn(copy, key) && copy[key as string] === base[key as string]) copy[key as string] = finishDraft(stateOf(child)!, seen);
+    }
   }
   forEachKey(copy, (key) => {
     const value = copy[key];
@@ -137,7 +144,7 @@ function finishDraft(state: DraftState, seen: Set<object>): object {
 
 /** Replaces drafts in a value the edit made (a new list of drafts, say) by what they stand for. */
 function finish(value: object, seen: Set<object>): object {
-  const state = states.get(value);
+  const state = stateOf(value);
   if (state) return finishDraft(state, seen);
   if (seen.has(value)) return value;
   seen.add(value);
@@ -160,5 +167,5 @@ function finish(value: object, seen: Set<object>): object {
 export function editedCopy<T extends object>(base: T, edit: (draft: T) => void): T {
   const draft = createDraft(base, null);
   edit(draft as T);
-  return finish(draft, new Set()) as T;
+  return finishDraft(stateOf(draft)!, new Set()) as T;
 }
