@@ -1,4 +1,6 @@
-// In the page's world: defines window.__DOVANTA_IPC__ = {invoke(command, args) -> Promise}.
+// In the page's world: defines window.__DOVANTA_IPC__ = {invoke(command, args) -> Promise,
+// invokeJson(command, argsJson) -> Promise}; invokeJson takes arguments the page has already
+// written as JSON text (the host reads and checks that text as it reads any call's).
 //
 // A call crosses to the bridge world as the detail text of a "dovanta-bridge-call" event on the
 // document: "<id>:<name length>:<name><arguments JSON>"; the answer comes back as a
@@ -42,6 +44,16 @@
       call.reject(payload.slice(1));
     }
   });
+  function send(command, json, resolve, reject) {
+    if (typeof json !== "string") {
+      reject("The arguments cannot be sent as JSON.");
+      return;
+    }
+    const name = String(command);
+    const id = ++last;
+    pending.set(id, { resolve, reject });
+    dispatch.call(doc, new Custom("dovanta-bridge-call", { detail: id + ":" + name.length + ":" + name + json }));
+  }
   function invoke(command, args) {
     return new Promise((resolve, reject) => {
       let json;
@@ -51,18 +63,14 @@
         reject(text(error));
         return;
       }
-      if (typeof json !== "string") {
-        reject("The arguments cannot be sent as JSON.");
-        return;
-      }
-      const name = String(command);
-      const id = ++last;
-      pending.set(id, { resolve, reject });
-      dispatch.call(doc, new Custom("dovanta-bridge-call", { detail: id + ":" + name.length + ":" + name + json }));
+      send(command, json, resolve, reject);
     });
   }
+  function invokeJson(command, argsJson) {
+    return new Promise((resolve, reject) => send(command, argsJson, resolve, reject));
+  }
   Object.defineProperty(window, "__DOVANTA_IPC__", {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ invoke, invokeJson }),
     writable: false,
     configurable: false,
     enumerable: false,

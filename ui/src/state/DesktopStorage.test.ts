@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../engine";
 import type { SavedMonth } from "../engine/types";
+import { argumentsJson } from "../shell/argumentsJson";
 import { DesktopStorage } from "./DesktopStorage";
 
 const invoke = vi.fn<(command: string, args?: Record<string, unknown>) => Promise<unknown>>();
@@ -32,6 +33,15 @@ describe("DesktopStorage", () => {
     await run(new DesktopStorage());
     expect(invoke.mock.calls).toEqual([[command, args]]);
     expect(open).not.toHaveBeenCalled();
+  });
+
+  it("marks a saved dataset's lists as unchanging, so that the next save reuses their text", async () => {
+    const dataset = emptyDataset();
+    dataset.people.push({ id: 1, badge: "A1", name: "Ann" } as (typeof dataset.people)[number]);
+    await new DesktopStorage().saveDataset(dataset);
+    const first = argumentsJson({ data: dataset });
+    dataset.people[0].name = "changed in place, which the page never does";
+    expect(argumentsJson({ data: dataset })).toBe(first);
   });
 
   it("hands back the host's reply", async () => {
