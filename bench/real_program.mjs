@@ -222,19 +222,19 @@ export async function typeOnScreen(app, find, texts, paceMs) {
     watcher.on("exit", (code) => (code === 0 ? done() : fail(new Error(`the screen watcher ended with ${code}`))));
   });
   await waitFor(() => output.startsWith("ready\n"), { what: "the screen watcher", timeoutMs: 30000, intervalMs: 20 });
+  const changes = () => output.split("\n").slice(1, -1).map(Number);
   let typed;
   try {
     typed = await typeInPage(app.session, find, texts, paceMs);
+    // The last key's pixels may change after its two frames; the watcher reads on until they have.
+    const last = typed.startedAt[typed.startedAt.length - 1];
+    await waitFor(() => changes().some((at) => at >= last), { what: "the last key on the screen", timeoutMs: 10000, intervalMs: 10 });
   } finally {
     watcher.stdin.end();
     await ended;
   }
-  const changes = output.split("\n").slice(1).filter(Boolean).map(Number);
-  const screen = typed.startedAt.map((start) => {
-    const change = changes.find((at) => at >= start);
-    if (change === undefined) throw new Error("a key changed nothing on the screen");
-    return change - start;
-  });
+  const seen = changes();
+  const screen = typed.startedAt.map((start) => seen.find((at) => at >= start) - start);
   return { frames: typed.frames, screen };
 }
 

@@ -4,7 +4,8 @@ Usage: screen_changes.py WINDOW X Y WIDTH HEIGHT
 
 Raises the window (there is no window manager under Xvfb), prints "ready" once the rectangle has kept
 the same pixels for a fifth of a second, then reads it again and again until standard input closes,
-and prints the wall-clock time in ms of every change, one per line. Only libX11 through ctypes.
+printing the wall-clock time in ms of every change as it sees it, one per line. Only libX11 through
+ctypes.
 """
 import ctypes
 import ctypes.util
@@ -60,15 +61,13 @@ def main():
             last, since = now, time.time()
     print("ready", flush=True)
 
-    changes = []
     while True:
         now = pixels()
         if now != last:
-            changes.append(time.time() * 1000)
+            print(f"{time.time() * 1000:.1f}", flush=True)
             last = now
         if select.select([sys.stdin], [], [], 0)[0] and not sys.stdin.read(1):
             break
-    print("\n".join(f"{t:.1f}" for t in changes), flush=True)
 
 
 main()
