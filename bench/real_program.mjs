@@ -126,11 +126,17 @@ export async function startProgram(home, binary = programPath()) {
   return app;
 }
 
+/** Where the bare window stands: right of the program's 1280-pixel-wide window. */
+const BARE_WINDOW_X = 1300;
+
 /** Starts the bare window in a fresh home and waits for its first painted frame. */
 export async function startBare() {
   const home = makeHome("dovanta-bench-bare-");
   const app = await launch(barePath(), home);
   await waitFor(() => app.session.execute("return window.__paintedAt ?? null"), { what: "the bare page", timeoutMs: 60000 });
+  // Beside the program's window rather than over it, where the screen is wide enough
+  // (scripts/bench-program.sh makes it so): neither window is ever hidden by the other.
+  await app.session.setWindowRect({ x: BARE_WINDOW_X, y: 0 });
   return { ...app, home, async close() { await app.close(); await removeHome(home); } };
 }
 

@@ -13,5 +13,6 @@ done
 benches=("$@")
 [ ${#benches[@]} -gt 0 ] || benches=(typing start memory)
 for bench in "${benches[@]}"; do
-  xvfb-run -a -s "-screen 0 1600x1000x24" node "bench/$bench.bench.mjs"
+  # Wide enough for the program's window and the bare one side by side.
+  xvfb-run -a -s "-screen 0 2600x1000x24" node "bench/$bench.bench.mjs"
 done
