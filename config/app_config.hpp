@@ -40,8 +40,8 @@ struct WindowConfig {
   bool javascript = true;
   // Whether WebKit paints the page's tiles through OpenGL. Off: Skia paints them with the CPU. A page
   // of forms and tables repaints small regions, which the CPU does at once, while the GL path without
-  // a real GPU (a software rasteriser: virtual machines, remote desktops, older office PCs) spends tens
-  // of milliseconds of every keystroke redrawing tiles, and more memory.
+  // a real GPU (a software rasteriser, as in virtual machines and remote desktops) spends tens of
+  // milliseconds of every keystroke redrawing tiles, and more memory.
   bool gpu_painting = false;
 };
 

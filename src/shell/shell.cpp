@@ -137,7 +137,7 @@ Result<std::unique_ptr<Shell>> ShellBuilder::build(const config::AppContext& con
                                                 *impl->worker_pool, test_scope);
   for (const auto& plugin : impl->plugins) impl->router->add(plugin);
 
-  // A value the user has set for the variable is kept.
+  // Web processes read the painting variable when they start; a value the user has set is kept.
   if (!context.window.gpu_painting) g_setenv(config::kCpuPaintingVariable, "1", FALSE);
   impl->web_context = webkit_web_context_new();
   // Before any web process exists: web processes run in the bubblewrap sandbox.
