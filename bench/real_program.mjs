@@ -179,7 +179,7 @@ export function typeInPage(session, find, texts, paceMs) {
   });
 }
 
-const screenWatcher = join(repo, "bench", "screen_changes.py");
+const x11Helper = join(repo, "e2e", "lib", "x11_windows.py");
 
 /** The X window of the program that `app` (from launch) started. */
 function windowOf(app) {
@@ -218,7 +218,7 @@ export async function typeOnScreen(app, find, texts, paceMs) {
   if (innerWidth !== window.width || innerHeight !== window.height) {
     throw new Error(`the page (${innerWidth}x${innerHeight}) does not fill the window (${window.width}x${window.height})`);
   }
-  const watcher = spawn("python3", [screenWatcher, window.id, String(x), String(y), String(width), String(height)], {
+  const watcher = spawn("python3", [x11Helper, "watch", window.id, String(x), String(y), String(width), String(height)], {
     stdio: ["pipe", "pipe", "inherit"],
   });
   let output = "";

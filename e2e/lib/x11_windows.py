@@ -6,11 +6,17 @@ Usage: x11_windows.py list <pid>          -> one line per window: "<id> <width>x
        x11_windows.py down <window id>    -> the same with the Down arrow key
        x11_windows.py click <window id> <x> <y>  -> clicks the left button at that point of the window (XTest)
        x11_windows.py pixel <window id> <x> <y>  -> the colour at that point of the window as rrggbb
+       x11_windows.py watch <window id> <x> <y> <width> <height>
+           -> raises the window, prints "ready" once that rectangle has kept its pixels for a fifth of a
+              second, then until standard input closes prints the wall-clock ms of each change of them
 Only libX11 and libXtst through ctypes; the display comes from $DISPLAY.
 """
 import ctypes
 import ctypes.util
+import select
 import sys
+import time
+import zlib
 
 x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
 Window = ctypes.c_ulong
@@ -72,6 +78,47 @@ x11.XGetImage.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int, c
 x11.XGetPixel.restype = ctypes.c_ulong
 x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
 x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+x11.XRaiseWindow.argtypes = [ctypes.c_void_p, Window]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+
+
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage, up to the ones a pixel rectangle is read with."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+STABLE_MS = 200
+
+
+def watch(display, window, x, y, width, height):
+    x11.XRaiseWindow(display, window)  # there is no window manager under Xvfb
+    x11.XSync(display, 0)
+
+    def pixels():
+        image = x11.XGetImage(display, window, x, y, width, height, 0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        if not image:
+            sys.exit("cannot read the window")
+        fields = ctypes.cast(image, ctypes.POINTER(XImage)).contents
+        digest = zlib.crc32(ctypes.string_at(fields.data, fields.bytes_per_line * height))
+        x11.XDestroyImage(image)
+        return digest
+
+    last, since = pixels(), time.time()
+    while (time.time() - since) * 1000 < STABLE_MS:
+        now = pixels()
+        if now != last:
+            last, since = now, time.time()
+    print("ready", flush=True)
+    while True:
+        now = pixels()
+        if now != last:
+            print(f"{time.time() * 1000:.1f}", flush=True)
+            last = now
+        if select.select([sys.stdin], [], [], 0)[0] and not sys.stdin.read(1):
+            break
 
 
 def prop(display, window, name, kind, fmt):
@@ -153,6 +200,8 @@ def main():
             sys.exit("no image")
         print(f"{x11.XGetPixel(image, 0, 0) & 0xFFFFFF:06x}")
         x11.XDestroyImage(image)
+    elif sys.argv[1] == "watch":
+        watch(display, Window(int(sys.argv[2])), *(int(value) for value in sys.argv[3:7]))
 
 
 main()
