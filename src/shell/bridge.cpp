@@ -2,10 +2,12 @@
 // reply-capable script message handler of that world; the host routes the call (plugin calls
 // through the permission check) and settles the page's promise through the message's own reply
 // object, so no script is evaluated in the page.
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/policy/bridge_protocol.hpp"
 #include "shell/main_thread.hpp"
@@ -64,19 +66,62 @@ Responder make_responder(WebKitScriptMessageReply* reply, JSCContext* context) {
   };
 }
 
-std::string string_property(JSCValue* object, const char* name) {
-  if (!jsc_value_is_object(object)) return {};
-  JSCValue* property = jsc_value_object_get_property(object, name);
+std::string string_of(JSCValue* value) {
   std::string text;
-  if (property != nullptr && jsc_value_is_string(property)) {
-    GBytes* bytes = jsc_value_to_string_as_bytes(property);
+  if (value != nullptr && jsc_value_is_string(value)) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     text.assign(data != nullptr ? data : "", size);
     g_bytes_unref(bytes);
   }
+  return text;
+}
+
+// The object's property; null when the message is no object or has no such property.
+JSCValue* property_of(JSCValue* object, const char* name) {
+  if (!jsc_value_is_object(object)) return nullptr;
+  JSCValue* property = jsc_value_object_get_property(object, name);
+  if (property != nullptr && jsc_value_is_undefined(property)) {
+    g_object_unref(property);
+    return nullptr;
+  }
+  return property;
+}
+
+std::string string_property(JSCValue* object, const char* name) {
+  JSCValue* property = property_of(object, name);
+  std::string text = string_of(property);
   if (property != nullptr) g_object_unref(property);
   return text;
+}
+
+// The texts of a list of strings (anything else in it counts as an empty text).
+std::vector<std::string> strings_property(JSCValue* object, const char* name) {
+  std::vector<std::string> texts;
+  JSCValue* list = property_of(object, name);
+  if (list != nullptr && jsc_value_is_array(list)) {
+    JSCValue* length = jsc_value_object_get_property(list, "length");
+    const int count = jsc_value_to_int32(length);
+    g_object_unref(length);
+    texts.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+      JSCValue* item = jsc_value_object_get_property_at_index(list, static_cast<guint>(i));
+      texts.push_back(string_of(item));
+      if (item != nullptr) g_object_unref(item);
+    }
+  }
+  if (list != nullptr) g_object_unref(list);
+  return texts;
+}
+
+// The call's arguments as JSON text: `args`, or its parts joined with the pieces held before.
+Result<std::string> arguments_of(Shell::Impl& shell, JSCValue* message) {
+  JSCValue* plan = property_of(message, "plan");
+  if (plan == nullptr) return string_property(message, "args");
+  const std::string plan_text = string_of(plan);
+  g_object_unref(plan);
+  return join_parts(plan_text, strings_property(message, "texts"), shell.held_pieces);
 }
 
 void route(Shell::Impl& shell, const std::string& page_uri, JSCValue* message, const Responder& respond) {
@@ -84,7 +129,12 @@ void route(Shell::Impl& shell, const std::string& page_uri, JSCValue* message, c
     respond({false, "This page may not call the host."});
     return;
   }
-  auto request = parse_bridge_request(string_property(message, "cmd"), string_property(message, "args"));
+  auto args = arguments_of(shell, message);
+  if (!args) {
+    respond({false, args.error()});
+    return;
+  }
+  auto request = parse_bridge_request(string_property(message, "cmd"), *args);
   if (!request) {
     respond({false, request.error()});
     return;

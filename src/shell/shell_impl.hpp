@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "shell/main_window.hpp"
+#include "shell/policy/bridge_protocol.hpp"
 #include "shell/shell.hpp"
 
 namespace dv::shell {
@@ -22,6 +23,7 @@ struct Shell::Impl {
 
   WebKitWebContext* web_context = nullptr;
   WebKitUserContentManager* content_manager = nullptr;
+  HeldPieces held_pieces;  // argument pieces the page's bridge may name again (main thread only)
   bool closing = false;  // the page is being asked to finish its saves
   bool closed = false;   // the window is gone
   bool exit_sent = false;  // the exit event went out

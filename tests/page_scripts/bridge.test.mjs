@@ -166,3 +166,34 @@ test("the bridge world drops call events that are not of the call form", () => {
   document.dispatchEvent(new CustomEvent("dovanta-bridge-call", { detail: "3:8:init_app{}" }));
   assert.deepEqual(posted, [{ cmd: "init_app", args: "{}" }]);
 });
+
+test("a call in parts sends each long part once; later calls name it while the host keeps it", async () => {
+  let refuse = false;
+  const { window, posted } = bridgedPage((message) => (refuse ? "0No." : "1" + JSON.stringify(message.cmd)));
+  const people = "[" + "p".repeat(300) + "]";
+  const shifts = "[" + "s".repeat(300) + "]";
+  const ipc = window.__DOVANTA_IPC__;
+  assert.equal(await ipc.invokeParts("save_dataset_cmd", ['{"people":', people, ',"shifts":', shifts, "}"]), "save_dataset_cmd");
+  // Piece 1 again, twice; piece 2 is no longer used, so the host lets it go and it is sent anew later.
+  await ipc.invokeParts("save_dataset_cmd", ['{"a":', people, ',"b":', people, "}"]);
+  await ipc.invokeParts("save_dataset_cmd", ['{"shifts":', shifts, "}"]);
+  // A refused call makes the next one send its pieces again.
+  refuse = true;
+  assert.deepEqual(await outcome(ipc.invokeParts("save_dataset_cmd", ['{"shifts":', shifts, "}"])), { error: "No." });
+  refuse = false;
+  await ipc.invokeParts("save_dataset_cmd", ['{"shifts":', shifts, "}"]);
+  // Texts with colons, digits and characters beyond Latin-1 keep their lengths across the worlds.
+  await ipc.invokeParts("plugin:dialog|message", ['{"m":"3:4:plän😀"', "}"]);
+  assert.deepEqual(posted, [
+    { cmd: "save_dataset_cmd", plan: "t0,d1=1,t2,d2=3,t4", texts: ['{"people":', people, ',"shifts":', shifts, "}"] },
+    { cmd: "save_dataset_cmd", plan: "t0,r1,t1,r1,t2", texts: ['{"a":', ',"b":', "}"] },
+    { cmd: "save_dataset_cmd", plan: "t0,d3=1,t2", texts: ['{"shifts":', shifts, "}"] },
+    { cmd: "save_dataset_cmd", plan: "t0,r3,t1", texts: ['{"shifts":', "}"] },
+    { cmd: "save_dataset_cmd", plan: "t0,d4=1,t2", texts: ['{"shifts":', shifts, "}"] },
+    { cmd: "plugin:dialog|message", plan: "t0,t1", texts: ['{"m":"3:4:plän😀"', "}"] },
+  ]);
+  for (const notParts of [undefined, "{}", [1], [{}]]) {
+    assert.deepEqual(await outcome(ipc.invokeParts("save_dataset_cmd", notParts)), { error: "The arguments cannot be sent as JSON." });
+  }
+  assert.equal(posted.length, 6);
+});

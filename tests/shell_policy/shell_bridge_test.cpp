@@ -6,6 +6,8 @@
 
 namespace {
 
+using dv::shell::HeldPieces;
+using dv::shell::join_parts;
 using dv::shell::parse_bridge_request;
 
 TEST(BridgeRequest, AcceptsObjectArgumentsAndTreatsEmptyAsNone) {
@@ -100,6 +102,58 @@ TEST(BridgePluginCommand, SplitsPluginAndCommand) {
   for (const char* name : {"init_app", "plugin:", "plugin:dialog", "plugin:|message", "plugin:dialog|", "Plugin:dialog|open",
                            " plugin:dialog|open", "backup"}) {
     EXPECT_FALSE(dv::shell::split_plugin_command(name).has_value()) << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Arguments sent in parts: pieces defined once are named again by later calls; the host keeps
+// exactly the pieces of the last call.
+TEST(BridgeParts, JoinsTextsAndPiecesAndKeepsOnlyTheLastCallsPieces) {
+  HeldPieces held;
+  const std::string people(300, 'p');
+  const std::string shifts(300, 's');
+  auto first = join_parts("t0,d1=1,t2,d2=3,t4", {"{\"people\":", people, ",\"shifts\":", shifts, "}"}, held);
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(*first, "{\"people\":" + people + ",\"shifts\":" + shifts + "}");
+  EXPECT_EQ(held.size(), 2u);
+
+  // The next call names piece 1 twice and replaces piece 2 with piece 3; piece 2 is let go.
+  const std::string other(300, 'o');
+  auto second = join_parts("t0,r1,t1,r1,t1,d3=2,t3", {"[", ",", other, "]"}, held);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_EQ(*second, "[" + people + "," + people + "," + other + "]");
+  EXPECT_EQ(held.size(), 2u);
+  EXPECT_EQ(held.count(2), 0u);
+  EXPECT_EQ(held.at(3), other);
+
+  // A call without pieces keeps none.
+  auto plain = join_parts("t0", {"{}"}, held);
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(*plain, "{}");
+  EXPECT_TRUE(held.empty());
+  auto empty = join_parts("", {}, held);
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(*empty, "");
+}
+
+TEST(BridgeParts, RefusesAPlanItCannotFollowAndThenHoldsNothing) {
+  const char* plans[] = {
+      "r9",        // a piece never defined
+      "t5",        // a text that was not sent
+      "d2=7",      // nor here
+      "d1=0,d1=0", // one piece defined twice
+      "t0,,t0",    // an empty step
+      "x0",        "t",  "d1", "d1=", "d=0", "t0x", "r1=0", "t-1", "t99999999999999999999",
+  };
+  for (const char* plan : plans) {
+    HeldPieces held{{1, "kept"}};
+    auto joined = join_parts(plan, {"{}"}, held);
+    EXPECT_FALSE(joined.ok()) << plan;
+    if (!joined.ok()) EXPECT_NE(joined.error().find("could not be joined"), std::string::npos) << joined.error();
+    EXPECT_TRUE(held.empty()) << plan;
   }
 }
 

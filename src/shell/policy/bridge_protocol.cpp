@@ -17,6 +17,69 @@ Result<BridgeRequest> parse_bridge_request(std::string_view command, std::string
   return BridgeRequest{std::string(command), std::string(args_json)};
 }
 
+namespace {
+
+// The number at the start of `text` (digits only, no sign), or none.
+std::optional<std::uint64_t> leading_number(std::string_view text, std::size_t& length) {
+  std::uint64_t value = 0;
+  length = 0;
+  while (length < text.size() && text[length] >= '0' && text[length] <= '9') {
+    if (length == 18) return std::nullopt;  // far more pieces or texts than any call has
+    value = value * 10 + static_cast<std::uint64_t>(text[length] - '0');
+    ++length;
+  }
+  if (length == 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+Result<std::string> join_parts(std::string_view plan, const std::vector<std::string>& texts, HeldPieces& held) {
+  HeldPieces used;
+  std::string joined;
+  auto refuse = [&held](const std::string& why) -> Result<std::string> {
+    held.clear();
+    return fail("The call's arguments could not be joined: " + why);
+  };
+  while (!plan.empty()) {
+    const std::size_t comma = plan.find(',');
+    std::string_view step = plan.substr(0, comma);
+    plan = comma == std::string_view::npos ? std::string_view{} : plan.substr(comma + 1);
+    if (step.empty()) return refuse("an empty step");
+    const char kind = step[0];
+    step.remove_prefix(1);
+    std::size_t length = 0;
+    const auto number = leading_number(step, length);
+    if (!number) return refuse("a step without its number");
+    step.remove_prefix(length);
+    if (kind == 't' && step.empty()) {
+      if (*number >= texts.size()) return refuse("a text that was not sent");
+      joined += texts[*number];
+    } else if (kind == 'd' && !step.empty() && step[0] == '=') {
+      step.remove_prefix(1);
+      const auto index = leading_number(step, length);
+      if (!index || length != step.size() || *index >= texts.size()) return refuse("a text that was not sent");
+      if (used.count(*number) != 0) return refuse("a piece defined twice");
+      joined += texts[*index];
+      used.emplace(*number, texts[*index]);
+    } else if (kind == 'r' && step.empty()) {
+      if (auto again = used.find(*number); again != used.end()) {
+        joined += again->second;
+      } else if (auto kept = held.find(*number); kept != held.end()) {
+        joined += kept->second;
+        used.emplace(*number, std::move(kept->second));
+        held.erase(kept);
+      } else {
+        return refuse("a piece the host does not hold");
+      }
+    } else {
+      return refuse("a step it cannot read");
+    }
+  }
+  held = std::move(used);
+  return joined;
+}
+
 std::string encode_reply_payload(const Reply& reply) {
   std::string payload;
   payload.reserve(reply.text.size() + 1);

@@ -1,11 +1,20 @@
 // In the page's world: defines window.__DOVANTA_IPC__ = {invoke(command, args) -> Promise,
-// invokeJson(command, argsJson) -> Promise}; invokeJson takes arguments the page has already
-// written as JSON text (the host reads and checks that text as it reads any call's).
+// invokeJson(command, argsJson) -> Promise, invokeParts(command, parts) -> Promise};
+// invokeJson takes arguments the page has already written as JSON text (the host reads and
+// checks that text as it reads any call's); invokeParts takes that text as a list of parts.
 //
 // A call crosses to the bridge world as the detail text of a "dovanta-bridge-call" event on the
 // document: "<id>:<name length>:<name><arguments JSON>"; the answer comes back as a
 // "dovanta-bridge-reply" event: "<id>:<payload>", where the payload is "1" + JSON text or
-// "0" + the rejection text. JSON.parse is not eval, so the page's policy (no eval) holds for the
+// "0" + the rejection text.
+//
+// A call in parts is a "dovanta-bridge-parts-call" event: "<id>:<name length>:<name>" followed
+// by "<length>:<text>" for its plan and then for each of its texts. A long part is a piece the
+// host keeps: the plan defines it once ("d<piece>=<text index>") and later calls name it again
+// ("r<piece>") while it stays the same; any other part goes as it is ("t<text index>"); the plan's
+// steps are separated by commas. After each call the host keeps the pieces that call used and no
+// others, and so does this side's list of them; a refused call empties that list, so the next
+// call defines every piece again. Lengths count UTF-16 units, as both scripts do. JSON.parse is not eval, so the page's policy (no eval) holds for the
 // bridge too. The built-ins are taken before the page's own scripts run, so a page that replaces
 // them later cannot see or change the calls.
 () => {
@@ -17,6 +26,8 @@
   const Custom = CustomEvent;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
+  const isArray = Array.isArray;
+  const every = Array.prototype.every;
   const pending = new Map();
   let last = 0;
   const text = (error) => String(error && error.message !== undefined ? error.message : error);
@@ -54,6 +65,57 @@
     pending.set(id, { resolve, reject });
     dispatch.call(doc, new Custom("dovanta-bridge-call", { detail: id + ":" + name.length + ":" + name + json }));
   }
+  // Parts at least this long are pieces the host keeps.
+  const PIECE_MIN = 256;
+  let held = new Map(); // piece text -> its number, for the pieces the host keeps
+  let lastPiece = 0;
+  function sendParts(command, parts, resolve, reject) {
+    if (!isArray(parts) || !every.call(parts, (part) => typeof part === "string")) {
+      reject("The arguments cannot be sent as JSON.");
+      return;
+    }
+    const used = new Map();
+    const literal = new Map();
+    const texts = [];
+    const plan = [];
+    const textIndex = (text) => {
+      texts.push(text);
+      return texts.length - 1;
+    };
+    for (const part of parts) {
+      if (part.length < PIECE_MIN) {
+        let index = literal.get(part);
+        if (index === undefined) literal.set(part, (index = textIndex(part)));
+        plan.push("t" + index);
+        continue;
+      }
+      let piece = used.get(part);
+      if (piece === undefined) {
+        piece = held.get(part);
+        if (piece === undefined) {
+          piece = ++lastPiece;
+          plan.push("d" + piece + "=" + textIndex(part));
+        } else {
+          plan.push("r" + piece);
+        }
+        used.set(part, piece);
+      } else {
+        plan.push("r" + piece);
+      }
+    }
+    held = used;
+    const name = String(command);
+    const id = ++last;
+    const forget = (error) => {
+      held = new Map();
+      reject(error);
+    };
+    pending.set(id, { resolve, reject: forget });
+    const planText = plan.join(",");
+    let detail = id + ":" + name.length + ":" + name + planText.length + ":" + planText;
+    for (const text of texts) detail += text.length + ":" + text;
+    dispatch.call(doc, new Custom("dovanta-bridge-parts-call", { detail }));
+  }
   function invoke(command, args) {
     return new Promise((resolve, reject) => {
       let json;
@@ -69,8 +131,11 @@
   function invokeJson(command, argsJson) {
     return new Promise((resolve, reject) => send(command, argsJson, resolve, reject));
   }
+  function invokeParts(command, parts) {
+    return new Promise((resolve, reject) => sendParts(command, parts, resolve, reject));
+  }
   Object.defineProperty(window, "__DOVANTA_IPC__", {
-    value: Object.freeze({ invoke, invokeJson }),
+    value: Object.freeze({ invoke, invokeJson, invokeParts }),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -1,7 +1,7 @@
 // The arguments' JSON text against JSON.stringify, the reuse of a marked list's text, and the
 // client's use of it where the bridge takes JSON text.
 import { afterEach, describe, expect, it } from "vitest";
-import { argumentsJson, markUnchanging } from "./argumentsJson";
+import { argumentsJson, argumentsParts, markUnchanging } from "./argumentsJson";
 import { invoke } from "./core";
 
 describe("argumentsJson", () => {
@@ -19,8 +19,9 @@ describe("argumentsJson", () => {
     ["plain values", null],
     ["a text", "text"],
     ["nothing", undefined],
-  ])("writes %s as JSON.stringify does", (_name, value) => {
+  ])("writes %s as JSON.stringify does, whole and in parts", (_name, value) => {
     expect(argumentsJson(value)).toBe(JSON.stringify(value));
+    expect(argumentsParts(value)?.join("")).toBe(JSON.stringify(value));
   });
 
   it("fails where JSON.stringify fails", () => {
@@ -37,6 +38,43 @@ describe("argumentsJson", () => {
     shifts[0].code = "B";
     expect(argumentsJson({ data: { people, shifts } })).toBe(first!.replace('"code":"A"', '"code":"B"'));
     expect(JSON.parse(argumentsJson({ again: people })!)).toEqual({ again: [{ id: 1, name: "Ann" }] });
+  });
+});
+
+describe("argumentsParts", () => {
+  const record = (i: number) => ({ date: `2026-03-${String((i % 28) + 1).padStart(2, "0")}`, personId: i, note: i % 3 ? null : "swap" });
+  const marked = <T extends object>(value: T): T => (markUnchanging(value), value);
+  const markedList = (from: number, to: number) => marked(Array.from({ length: to - from }, (_, i) => marked(record(from + i))));
+
+  it("gives each marked value as a part of its own, the same string while the value stays", () => {
+    const settings = marked({ paper: "letter", subtitle: "North" });
+    const people = marked([marked({ id: 1, name: "Ann" })]);
+    const first = argumentsParts({ data: { settings, people, shifts: [] }, clearMonths: false })!;
+    expect(first.join("")).toBe(JSON.stringify({ data: { settings, people, shifts: [] }, clearMonths: false }));
+    const again = argumentsParts({ data: { settings, people, shifts: [] }, clearMonths: true })!;
+    expect(again).toContain(JSON.stringify(people));
+    expect(again.find((part) => part === JSON.stringify(settings))).toBeDefined();
+  });
+
+  it("gives a long marked list in runs, of which an added, changed or removed item changes only its own", () => {
+    const list = markedList(0, 2000);
+    const runs = (items: unknown[]) => argumentsParts({ overrides: items })!.filter((part) => part.length > 8);
+    const before = runs(list);
+    expect(argumentsParts({ overrides: list })!.join("")).toBe(JSON.stringify({ overrides: list }));
+    expect(before.length).toBeGreaterThan(20);
+    expect(before.every((run) => run.length < 128 * 80)).toBe(true);
+    const edits: [string, unknown[]][] = [
+      ["an item added in the middle", marked([...list.slice(0, 1000), marked(record(5000)), ...list.slice(1000)])],
+      ["an item changed", marked(list.map((item, i) => (i === 700 ? marked({ ...item, note: "changed" }) : item)))],
+      ["an item removed", marked(list.filter((_, i) => i !== 1500))],
+      ["an item added at the end", marked([...list, marked(record(6000))])],
+    ];
+    for (const [what, edited] of edits) {
+      const after = runs(edited);
+      expect(argumentsParts({ overrides: edited })!.join(""), what).toBe(JSON.stringify({ overrides: edited }));
+      const kept = after.filter((run) => before.includes(run));
+      expect(after.length - kept.length, what).toBeLessThanOrEqual(2);
+    }
   });
 });
 
@@ -69,5 +107,25 @@ describe("invoke over a bridge that takes JSON text", () => {
     useBridge();
     await expect(invoke("save_month_cmd", { big: 1n })).rejects.toMatch(/BigInt/);
     expect(sent).toEqual([]);
+  });
+
+  it("sends the text in parts where the bridge takes parts", async () => {
+    const calls: [string, string[]][] = [];
+    (globalThis as { window?: unknown }).window = {
+      __DOVANTA_IPC__: {
+        invoke: () => Promise.reject("the object form was used"),
+        invokeJson: () => Promise.reject("the whole text was sent"),
+        invokeParts: (command: string, parts: string[]) => (calls.push([command, parts]), Promise.resolve("done")),
+      },
+    };
+    const people = [{ id: 1, name: "Ann" }];
+    markUnchanging(people);
+    await expect(invoke("save_dataset_cmd", { data: { people }, clearMonths: false })).resolves.toBe("done");
+    await invoke("init_app");
+    expect(calls.map(([command, parts]) => [command, parts.join("")])).toEqual([
+      ["save_dataset_cmd", '{"data":{"people":[{"id":1,"name":"Ann"}]},"clearMonths":false}'],
+      ["init_app", "{}"],
+    ]);
+    expect(calls[0][1]).toContain('[{"id":1,"name":"Ann"}]');
   });
 });

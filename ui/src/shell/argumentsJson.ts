@@ -1,5 +1,8 @@
 // The JSON text of a host command's arguments, reusing the text of lists and objects that are
-// marked as never changing in place once they have been written out.
+// marked as never changing in place once they have been written out. The text can also be had
+// in parts, where each marked value (and each run of a long marked list's items) is a part of its
+// own that stays the same string while the value does, so the bridge can send the host only the
+// parts it has not sent before.
 
 const unchanging = new WeakSet<object>();
 const written = new WeakMap<object, string>();
@@ -9,10 +12,19 @@ export function markUnchanging(value: object): void {
   unchanging.add(value);
 }
 
+/** True for a value marked by markUnchanging. */
+export function isMarked(value: object): boolean {
+  return unchanging.has(value);
+}
+
 const isPlain = (value: object) => {
   const prototype = Object.getPrototypeOf(value);
   return Array.isArray(value) || prototype === Object.prototype || prototype === null;
 };
+
+/** True for a list or plain object, whose text is built here rather than by JSON.stringify (it is never left out). */
+const isBuilt = (value: unknown): value is object =>
+  value !== null && typeof value === "object" && isPlain(value) && typeof (value as { toJSON?: unknown }).toJSON !== "function";
 
 /**
  * The text JSON.stringify gives for `value` (undefined where it gives none); a marked list or
@@ -35,4 +47,107 @@ export function argumentsJson(value: unknown): string | undefined {
     if (text !== undefined) members.push(`${JSON.stringify(key)}:${text}`);
   }
   return `{${members.join(",")}}`;
+}
+
+/** A marked list at least this long is given as runs of items rather than as one part. */
+const RUN_LIST_MIN = 64;
+/** Items in one run at most. */
+const RUN_ITEMS_MAX = 128;
+
+interface Run {
+  items: unknown[];
+  text: string;
+}
+/** The last run written that starts with an item, to give again while its items are the same. */
+const runs = new WeakMap<object, Run>();
+const endsRun = new WeakMap<object, boolean>();
+
+/**
+ * Whether a run ends after `item`: decided by its text alone (about one item in 32), so an item
+ * added or taken out of a list changes only the run around it and the others stay as they were.
+ */
+function runEndsAfter(item: unknown): boolean {
+  if (item === null || typeof item !== "object") return false;
+  let ends = endsRun.get(item);
+  if (ends === undefined) {
+    const text = argumentsJson(item) ?? "";
+    let hash = 0x811c9dc5;
+    for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193);
+    ends = hash >>> 27 === 0;
+    endsRun.set(item, ends);
+  }
+  return ends;
+}
+
+function runText(list: readonly unknown[], from: number, to: number): string {
+  const first = list[from];
+  const cached = first !== null && typeof first === "object" ? runs.get(first) : undefined;
+  if (cached && cached.items.length === to - from && cached.items.every((item, i) => item === list[from + i])) {
+    return cached.text;
+  }
+  const items = list.slice(from, to);
+  const text = items.map((item) => argumentsJson(item) ?? "null").join(",");
+  if (first !== null && typeof first === "object") runs.set(first, { items, text });
+  return text;
+}
+
+/**
+ * The same text as argumentsJson, in parts whose concatenation is that text (undefined where
+ * JSON.stringify gives none). Each marked value is a part of its own, the same string each time;
+ * a long marked list is "[", runs of its items and "]".
+ */
+export function argumentsParts(value: unknown): string[] | undefined {
+  const parts: string[] = [];
+  let open = "";
+  const piece = (text: string) => {
+    if (open !== "") parts.push(open);
+    open = "";
+    parts.push(text);
+  };
+  const write = (value: object) => {
+    if (unchanging.has(value)) {
+      if (Array.isArray(value) && value.length >= RUN_LIST_MIN) {
+        open += "[";
+        let from = 0;
+        for (let i = 0; i < value.length; i++) {
+          if (i + 1 - from < RUN_ITEMS_MAX && i + 1 < value.length && !runEndsAfter(value[i])) continue;
+          if (from > 0) open += ",";
+          piece(runText(value, from, i + 1));
+          from = i + 1;
+        }
+        open += "]";
+      } else {
+        piece(argumentsJson(value)!);
+      }
+      return;
+    }
+    if (Array.isArray(value)) {
+      open += "[";
+      value.forEach((item, i) => {
+        if (i > 0) open += ",";
+        if (isBuilt(item)) write(item);
+        else open += JSON.stringify(item) ?? "null";
+      });
+      open += "]";
+      return;
+    }
+    open += "{";
+    let first = true;
+    for (const [key, member] of Object.entries(value)) {
+      const text = isBuilt(member) ? "" : JSON.stringify(member);
+      if (text === undefined) continue;
+      open += `${first ? "" : ","}${JSON.stringify(key)}:`;
+      first = false;
+      if (isBuilt(member)) write(member);
+      else open += text;
+    }
+    open += "}";
+  };
+  if (!isBuilt(value)) {
+    const text = JSON.stringify(value);
+    return text === undefined ? undefined : [text];
+  }
+  write(value);
+  if (open !== "") parts.push(open);
+  return parts;
 }

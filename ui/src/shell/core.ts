@@ -1,5 +1,5 @@
 // The page's client for the host's commands over the shell's page bridge.
-import { argumentsJson } from "./argumentsJson";
+import { argumentsParts } from "./argumentsJson";
 
 export type InvokeArgs = Record<string, unknown>;
 
@@ -7,6 +7,8 @@ interface PageBridge {
   invoke(command: string, args?: object): Promise<unknown>;
   /** The same call with the arguments already written as JSON text. */
   invokeJson?(command: string, argsJson: string): Promise<unknown>;
+  /** The same call with the arguments' JSON text in parts, joined by the host. */
+  invokeParts?(command: string, parts: string[]): Promise<unknown>;
 }
 
 declare global {
@@ -20,17 +22,19 @@ export const NO_BRIDGE = "The desktop bridge is not available.";
 /**
  * Sends one command to the host. Resolves with the reply's value; rejects with the host's or
  * the shell's plain rejection text. The arguments are written here where the bridge takes JSON
- * text, so that lists sent before unchanged are not written again (see argumentsJson).
+ * text, so that lists sent before unchanged are not written again, and are not sent again where
+ * the bridge takes the text in parts (see argumentsJson).
  */
 export function invoke<T = unknown>(command: string, args: InvokeArgs = {}): Promise<T> {
   const bridge = typeof window === "undefined" ? undefined : window.__DOVANTA_IPC__;
   if (!bridge) return Promise.reject(NO_BRIDGE);
-  if (!bridge.invokeJson) return bridge.invoke(command, args) as Promise<T>;
-  let json: string | undefined;
+  if (!bridge.invokeJson && !bridge.invokeParts) return bridge.invoke(command, args) as Promise<T>;
+  let parts: string[];
   try {
-    json = argumentsJson(args);
+    parts = argumentsParts(args) ?? ["{}"];
   } catch (error) {
     return Promise.reject(error instanceof Error ? error.message : String(error));
   }
-  return bridge.invokeJson(command, json ?? "{}") as Promise<T>;
+  if (bridge.invokeParts) return bridge.invokeParts(command, parts) as Promise<T>;
+  return bridge.invokeJson!(command, parts.join("")) as Promise<T>;
 }

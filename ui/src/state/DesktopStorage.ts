@@ -1,6 +1,6 @@
 // Storage of the installed program: each operation is one host command or one file dialog.
 import { constants } from "../constants";
-import { markUnchanging } from "../shell/argumentsJson";
+import { isMarked, markUnchanging } from "../shell/argumentsJson";
 import type { BackupInfo, Dataset, InitResult, LoadStateResult, SavedMonth } from "../engine/types";
 import type { SaveDatasetOptions, StorageAdapter } from "./storageAdapter";
 
@@ -38,9 +38,13 @@ export class DesktopStorage implements StorageAdapter {
   }
 
   async saveDataset(data: Dataset, options: SaveDatasetOptions = {}): Promise<void> {
-    // The page never changes a dataset's lists in place: an edit makes new lists for what it changes
-    // and keeps the others, so a list sent before goes again as the text written then.
-    for (const value of Object.values(data)) if (value !== null && typeof value === "object") markUnchanging(value);
+    // The page never changes a dataset's lists or records in place: an edit makes new ones for what
+    // it changes and keeps the others, so what was sent before goes again as the text written then.
+    for (const value of Object.values(data)) {
+      if (value === null || typeof value !== "object" || isMarked(value)) continue;
+      markUnchanging(value);
+      if (Array.isArray(value)) for (const item of value) if (item !== null && typeof item === "object") markUnchanging(item);
+    }
     await this.call("save_dataset_cmd", {
       data,
       clearMonths: options.clearMonths ?? false,
