@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../engine";
 import type { SavedMonth } from "../engine/types";
-import { argumentsJson } from "../shell/argumentsJson";
+import { argumentsJson, isMarked } from "../shell/argumentsJson";
 import { DesktopStorage } from "./DesktopStorage";
 
 const invoke = vi.fn<(command: string, args?: Record<string, unknown>) => Promise<unknown>>();
@@ -42,6 +42,13 @@ describe("DesktopStorage", () => {
     const first = argumentsJson({ data: dataset });
     dataset.people[0].name = "changed in place, which the page never does";
     expect(argumentsJson({ data: dataset })).toBe(first);
+  });
+
+  it("marks the records of a saved dataset's lists too", async () => {
+    const dataset = emptyDataset();
+    dataset.people.push({ id: 1, badge: "A1", name: "Ann" } as (typeof dataset.people)[number]);
+    await new DesktopStorage().saveDataset(dataset);
+    expect([dataset.people, dataset.people[0], dataset.settings].map(isMarked)).toEqual([true, true, true]);
   });
 
   it("hands back the host's reply", async () => {
