@@ -1,5 +1,6 @@
 // What each choice of the day editor writes into the dataset; every function changes the given copy in place.
 import type { BuiltDay, Dataset, OverrideKind } from "../engine/types";
+import { forReading } from "./editedCopy";
 import { nextId } from "./records";
 
 /** Values of a shift's list: the rules decide, the slot is left open, or "p:" + a person's id. */
@@ -22,7 +23,7 @@ export function personOfChoice(choice: string): number {
  */
 export function chooseForShift(data: Dataset, day: BuiltDay, shiftId: number, choice: string): void {
   const date = day.date;
-  data.overrides = data.overrides.filter((override) => override.date !== date || override.shiftId !== shiftId);
+  data.overrides = forReading(data.overrides).filter((override) => override.date !== date || override.shiftId !== shiftId);
   if (choice === AUTO_CHOICE) return;
   let personId: number | null = null;
   let kind: OverrideKind = "remove";
@@ -36,13 +37,13 @@ export function chooseForShift(data: Dataset, day: BuiltDay, shiftId: number, ch
 
 /** Deletes a whole time-off entry, every day of it. */
 export function removeTimeOff(data: Dataset, timeOffId: number): void {
-  data.timeOff = data.timeOff.filter((entry) => entry.id !== timeOffId);
+  data.timeOff = forReading(data.timeOff).filter((entry) => entry.id !== timeOffId);
 }
 
 /** Adds time off from the date through `through`; an empty or earlier "Through" gives the one day. */
 export function addTimeOff(data: Dataset, date: string, personId: number, typeId: number, through: string): void {
   const endDate = through === "" || through < date ? date : through;
-  data.timeOff.push({ id: nextId(data.timeOff), personId, typeId, startDate: date, endDate, note: null });
+  data.timeOff.push({ id: nextId(forReading(data.timeOff)), personId, typeId, startDate: date, endDate, note: null });
 }
 
 /** Removes one occurrence of an event by an exception for the date, at most once. */

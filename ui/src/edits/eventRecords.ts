@@ -1,5 +1,6 @@
 // The records that the Events screen writes, its recurrence choices and the text of an event row.
 import type { Dataset, Recurrence, ScheduleEvent } from "../engine/types";
+import { forReading } from "./editedCopy";
 import { nextId } from "./records";
 
 export const REPEAT_CHOICES: readonly { recurrence: Recurrence; label: string }[] = [
@@ -87,7 +88,7 @@ export function newEvent(events: readonly ScheduleEvent[], form: EventForm): Sch
 export function deleteEvent(data: Dataset, id: number): void {
   const index = data.events.findIndex((event) => event.id === id);
   if (index >= 0) data.events.splice(index, 1);
-  data.eventExceptions = data.eventExceptions.filter((exception) => exception.eventId !== id);
+  data.eventExceptions = forReading(data.eventExceptions).filter((exception) => exception.eventId !== id);
 }
 
 /** The line under an event's title: its stored recurrence key, its dates and whether it prints bold. */

@@ -4,7 +4,7 @@ import { buildMonth, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotati
 import type { BackupInfo, BuiltMonth, Dataset, SavedMonths } from "../engine/types";
 import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
 import { currentMonth } from "./dates";
-import { editedCopy } from "./editedCopy";
+import { editedCopy } from "../edits/editedCopy";
 import { useToday } from "./useToday";
 import { parseRouteHash } from "./route";
 import { sameBuildInputs, sameValue } from "./sameBuildInputs";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { editedCopy } from "./editedCopy";
+import { editedCopy, forReading } from "./editedCopy";
 
 type Row = { id: number; name: string; tags: string[]; detail: { nth: number[] } | null };
 type Data = { settings: { title: string; paper: string }; rows: Row[]; other: { id: number }[] };
@@ -38,6 +38,7 @@ describe("editedCopy", () => {
     { name: "a pushed row", edit: (d) => void d.rows.push(row(4)), shared: ["data.settings", "data.rows.0", "data.rows.1", "data.rows.2", "data.other"] },
     { name: "a row spliced out", edit: (d) => void d.rows.splice(0, 1), shared: ["data.settings", "data.rows.1", "data.rows.2", "data.other"] },
     { name: "a filtered list put in place", edit: (d) => void (d.rows = d.rows.filter((r) => r.id !== 2)), shared: ["data.settings", "data.rows.0", "data.rows.2", "data.other"] },
+    { name: "a list filtered as read and put in place", edit: (d) => void (d.rows = forReading(d.rows).filter((r) => r.id !== 2)), shared: ["data.settings", "data.rows.0", "data.rows.2", "data.other"] },
     { name: "a list sorted in place", edit: (d) => void d.rows.sort((a, b) => b.id - a.id), shared: ["data.settings", "data.rows.0", "data.rows.1", "data.rows.2", "data.other"] },
     { name: "a list cut short", edit: (d) => void (d.rows.length = 1), shared: ["data.settings", "data.rows.0", "data.other"] },
     { name: "a field removed", edit: (d) => void delete (d.rows[1] as Partial<Row>).detail, shared: ["data.settings", "data.rows.0", "data.rows.1.tags", "data.rows.2", "data.other"] },
@@ -91,6 +92,21 @@ describe("editedCopy", () => {
       seen.push(Array.isArray(d.rows), d.rows.length, Object.keys(d.rows[0]), JSON.stringify(d.rows[0]), { ...d.settings }, d.rows.indexOf(d.rows[1]), "id" in d.rows[0]);
     });
     expect(seen).toEqual([true, 3, ["id", "name", "tags", "detail"], JSON.stringify({ ...row(1), name: "x" }), base.settings, 1, true]);
+  });
+
+  it("reads a list or object the edit has not changed from its base, and a changed one through its draft", () => {
+    const base = fixture();
+    editedCopy(base, (d) => {
+      expect(forReading(d.rows)).toBe(base.rows);
+      expect(forReading(d.rows)[1]).toBe(base.rows[1]);
+      d.rows[1].tags.push("b");
+      // The change shows through what is read now; the base stays as it was.
+      expect(forReading(d.rows)[1].tags).toEqual(["a", "b"]);
+      expect(forReading(d.settings)).toBe(base.settings);
+    });
+    expect(base.rows[1].tags).toEqual(["a"]);
+    const plain = { id: 1 };
+    expect(forReading(plain)).toBe(plain);
   });
 
   it("leaves the data alone when the edit throws", () => {

@@ -160,6 +160,16 @@ function finish(value: object, seen: Set<object>): object {
 }
 
 /**
+ * What a draft list or object stands for, to read without making a draft of each item read (a
+ * filter over thousands of records, say): its base while the edit has changed nothing in it, else
+ * the draft itself; any other value as it is. Nothing read through it may be changed.
+ */
+export function forReading<T extends object>(value: T): T {
+  const state = stateOf(value);
+  return state && !state.copy ? (state.base as T) : value;
+}
+
+/**
  * Runs `edit` on a draft of `base` and returns the result: `base` itself when nothing changed,
  * else a new value in which only the changed lists and objects, and those above them, are new.
  * Drafts must not be kept past the edit.
