@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { emptyDataset } from "../engine";
+import { compareLabels, emptyDataset } from "../engine";
+import { personLabel } from "./records";
 import type { Dataset, Person } from "../engine/types";
 import {
   newAssignment,
@@ -94,6 +95,18 @@ describe("rosterOrder", () => {
     { by: "name", ids: [5, 4, 2, 3, 1] },
   ])("by $by: the em dash of a person without label first, equal labels in dataset order", ({ by, ids }) => {
     expect(rosterOrder(people, by).map((p) => p.id)).toEqual(ids);
+  });
+
+  it("gives the order of a full sort while a name is typed letter by letter, and after the list changes", () => {
+    const fullSort = (list: Person[]) => list.map((p, i) => ({ p, i })).sort((a, b) => compareLabels(personLabel(a.p, "name"), personLabel(b.p, "name")) || a.i - b.i).map(({ p }) => p.id);
+    const many = Array.from({ length: 60 }, (_, i) => person(i + 1, String(i + 1), ["Ann", "Bo", "ann", "Cy 2", "Cy 10"][i % 5] + (i % 7)));
+    let list = many;
+    for (const typed of ["B", "Bo", "Bo3", "Ann", "", "Zz", "Cy 2"]) {
+      list = list.map((p) => (p.id === 30 ? { ...p, name: typed } : p));
+      expect(rosterOrder(list, "name").map((p) => p.id), typed).toEqual(fullSort(list));
+    }
+    const other = many.slice(0, 20).map((p) => ({ ...p, name: `x${p.name}` }));
+    expect(rosterOrder(other, "name").map((p) => p.id)).toEqual(fullSort(other));
   });
 });
 

@@ -1,5 +1,5 @@
 // The roster's rules: who may be added, how the roster is ordered, who is referenced, and the records the editor adds.
-import { compareLabels } from "../engine";
+import { compareLabels, createTextRanker } from "../engine";
 import type { Assignment, Dataset, Employment, Person, WeekdayRule } from "../engine/types";
 import { badgeShown, badgeStored, nextId, personLabel } from "./records";
 
@@ -48,12 +48,14 @@ export function personToAdd(people: readonly Person[], showPeopleBy: string, for
   return { id: newId, badge, name: name === "" ? null : name, employment: form.employment, active: true, notes: null };
 }
 
+/** Ranks of roster labels, kept from call to call: a name typed changes one label, which is put into the last order without sorting everyone again. */
+const rankRosterLabels = createTextRanker(compareLabels);
+
 /** Everyone, ordered by their label under the setting; equal labels keep their dataset order. */
 export function rosterOrder(people: readonly Person[], showPeopleBy: string): Person[] {
-  return people
-    .map((person) => ({ person, label: personLabel(person, showPeopleBy) }))
-    .sort((a, b) => compareLabels(a.label, b.label))
-    .map((entry) => entry.person);
+  const labelled = people.map((person) => ({ person, label: personLabel(person, showPeopleBy) }));
+  const ranks = rankRosterLabels(labelled.map((entry) => entry.label));
+  return labelled.sort((a, b) => ranks.get(a.label)! - ranks.get(b.label)!).map((entry) => entry.person);
 }
 
 /** Whether another person already stores this badge, which the store would refuse. */

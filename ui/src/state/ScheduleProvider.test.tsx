@@ -377,6 +377,32 @@ describe("derived values", () => {
     expect(live!.days[9].lines.map((line) => line.text)).toContain("Fair");
   });
 
+  it("builds an edit made on an editing screen once its frame is painted, and one on the month screen at once", async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((frame) => frames.push(frame));
+    vi.spyOn(document, "visibilityState", "get").mockReturnValue("visible");
+    const fair = (id: number, day: string) => (d: Dataset) => {
+      d.events.push({ id, title: `Fair ${id}`, bold: true, startDate: `2026-03-${day}`, endDate: null, recurrence: "none", interval: null, ruleDetail: null });
+    };
+    const linesOf = (day: number) => state().live!.days[day - 1].lines.map((line) => line.text);
+    const { state } = await started(new FakeStorage(dataset()));
+    act(() => state().setMonth("2026-03"));
+    act(() => state().setView("people"));
+    const before = state().live;
+    await act(() => state().update(fair(1, "10")));
+    expect(state().data.events).toHaveLength(1);
+    expect(state().live).toBe(before);
+    await act(async () => {
+      for (const frame of frames.splice(0)) frame(performance.now());
+      await new Promise((next) => setTimeout(next, 0));
+    });
+    expect(linesOf(10)).toContain("Fair 1");
+
+    act(() => state().setView("month"));
+    await act(() => state().update(fair(2, "12")));
+    expect(linesOf(12)).toContain("Fair 2");
+  });
+
   it("useSchedule outside the provider throws", () => {
     function Lonely() {
       useSchedule();

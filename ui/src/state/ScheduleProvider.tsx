@@ -5,6 +5,7 @@ import type { BackupInfo, BuiltMonth, Dataset, SavedMonths } from "../engine/typ
 import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
 import { currentMonth } from "./dates";
 import { editedCopy } from "../edits/editedCopy";
+import { afterNextPaint } from "./afterPaint";
 import { useToday } from "./useToday";
 import { parseRouteHash } from "./route";
 import { sameBuildInputs, sameValue } from "./sameBuildInputs";
@@ -12,6 +13,9 @@ import { createSaveQueue } from "./saveQueue";
 import type { StorageAdapter } from "./storageAdapter";
 
 export const OPEN_FAILED = "Could not open the schedule.";
+
+/** The screens that show the built month itself (the day editor opens over them). */
+const MONTH_VIEWS = new Set(["month", "gaps", "review", "print"]);
 
 /** The page function the shell calls before the window closes: resolves once every queued save has settled. */
 type SettleHost = { __dovantaSettle?: () => Promise<void> };
@@ -212,14 +216,34 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   // The last build, kept so that an edit the builder does not read (a print setting, say) shows
   // the same month without building it again.
   const lastBuild = useRef<{ data: Dataset; month: string; built: BuiltMonth } | null>(null);
+  // Where the month is not on screen (the editing screens), only the rail's counts and the hidden
+  // print copy show the build: an edit there is built once its own frame is painted, so typing
+  // does not wait for a build. The month screens, and a month not built yet, build at once.
+  const monthOnScreen = MONTH_VIEWS.has(view);
+  const [paintedData, setPaintedData] = useState(data);
+  useEffect(() => {
+    if (paintedData === data) return;
+    if (monthOnScreen) {
+      setPaintedData(data);
+      return;
+    }
+    let alive = true;
+    void afterNextPaint().then(() => {
+      if (alive) setPaintedData(data);
+    });
+    return () => {
+      alive = false;
+    };
+  }, [data, paintedData, monthOnScreen]);
+  const buildData = !monthOnScreen && lastBuild.current?.month === month ? paintedData : data;
   const live = useMemo(() => {
     if (!ready || corrupt) return null;
     const last = lastBuild.current;
-    if (last && last.month === month && sameBuildInputs(last.data, data)) return last.built;
-    const built = withSameDaysKept(last?.built, buildMonth(data, month));
-    lastBuild.current = { data, month, built };
+    if (last && last.month === month && sameBuildInputs(last.data, buildData)) return last.built;
+    const built = withSameDaysKept(last?.built, buildMonth(buildData, month));
+    lastBuild.current = { data: buildData, month, built };
     return built;
-  }, [ready, corrupt, data, month]);
+  }, [ready, corrupt, buildData, month]);
   const saved = months[month];
   const shown = saved ? saved.built : live;
   const dirty = useMemo(() => (saved && live ? isMonthChanged(saved, live) : false), [saved, live]);

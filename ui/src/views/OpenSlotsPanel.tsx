@@ -1,9 +1,10 @@
 // The Month screen's panel of open slots, each with a person to place into it.
 import { useState } from "react";
-import { compareLabels, shortWeekdayNames, weekdayOf } from "../engine";
+import { shortWeekdayNames, weekdayOf } from "../engine";
 import type { Gap, Person } from "../engine/types";
 import { useSchedule } from "../state";
 import { personLabel } from "../edits/records";
+import { rosterOrder } from "../edits/personRules";
 
 function slotKey(gap: Gap): string {
   return `${gap.date}|${gap.shiftId}`;
@@ -12,13 +13,6 @@ function slotKey(gap: Gap): string {
 /** "Tue 03/10: B2": short weekday, month/day and the shift code. */
 export function gapTitle(gap: Gap): string {
   return `${shortWeekdayNames[weekdayOf(gap.date)]} ${gap.date.slice(5).replace("-", "/")}: ${gap.shiftCode}`;
-}
-
-function sortedByLabel(people: Person[], showPeopleBy: string): Person[] {
-  return people
-    .map((person) => ({ person, label: personLabel(person, showPeopleBy) }))
-    .sort((a, b) => compareLabels(a.label, b.label))
-    .map(({ person }) => person);
 }
 
 // Every open slot of the shown month with a person picker and a Place button.
@@ -31,10 +25,11 @@ export function OpenSlotsPanel({ onPlace }: { onPlace: (date: string, shiftId: n
   if (!shown) return null;
 
   const showPeopleBy = data.settings.showPeopleBy;
-  const activePeople = data.people.filter((person) => person.active);
+  // Each group in label order: the active people in roster order, then split.
+  const ordered = rosterOrder(data.people, showPeopleBy).filter((person) => person.active);
   const groups: [string, Person[]][] = [
-    ["Part-time", sortedByLabel(activePeople.filter((person) => person.employment === "part"), showPeopleBy)],
-    ["Full-time", sortedByLabel(activePeople.filter((person) => person.employment === "full"), showPeopleBy)],
+    ["Part-time", ordered.filter((person) => person.employment === "part")],
+    ["Full-time", ordered.filter((person) => person.employment === "full")],
   ];
   const options = groups.map(([label, people]) => (
     <optgroup key={label} label={label}>
