@@ -47,16 +47,6 @@ test("a call reaches the host as its command name and JSON arguments and resolve
   }
 });
 
-test("a call with its arguments already as JSON text sends that text as it is; anything else is refused unsent", async () => {
-  const { window, posted } = bridgedPage((message) => "1" + JSON.stringify({ echo: message }));
-  const text = '{"data":{"people":[{"id":1,"name":"plän😀"}]},"clearMonths":false}';
-  assert.deepEqual(await window.__DOVANTA_IPC__.invokeJson("save_dataset_cmd", text), { echo: { cmd: "save_dataset_cmd", args: text } });
-  for (const notText of [undefined, null, { data: {} }, 5]) {
-    assert.deepEqual(await outcome(window.__DOVANTA_IPC__.invokeJson("save_dataset_cmd", notText)), { error: "The arguments cannot be sent as JSON." });
-  }
-  assert.deepEqual(posted, [{ cmd: "save_dataset_cmd", args: text }]);
-});
-
 test("the host's refusals, failures and unreadable replies reject with one text", async () => {
   const cases = [
     { what: "a refusal", host: () => "0Command backup not found", result: { error: "Command backup not found" } },

@@ -1,7 +1,7 @@
 // In the page's world: defines window.__DOVANTA_IPC__ = {invoke(command, args) -> Promise,
-// invokeJson(command, argsJson) -> Promise, invokeParts(command, parts) -> Promise};
-// invokeJson takes arguments the page has already written as JSON text (the host reads and
-// checks that text as it reads any call's); invokeParts takes that text as a list of parts.
+// invokeParts(command, parts) -> Promise}; invokeParts takes arguments the page has already
+// written as JSON text, in parts whose concatenation is that text (the host reads and checks the
+// joined text as it reads any call's).
 //
 // A call crosses to the bridge world as the detail text of a "dovanta-bridge-call" event on the
 // document: "<id>:<name length>:<name><arguments JSON>"; the answer comes back as a
@@ -14,9 +14,11 @@
 // ("r<piece>") while it stays the same; any other part goes as it is ("t<text index>"); the plan's
 // steps are separated by commas. After each call the host keeps the pieces that call used and no
 // others, and so does this side's list of them; a refused call empties that list, so the next
-// call defines every piece again. Lengths count UTF-16 units, as both scripts do. JSON.parse is not eval, so the page's policy (no eval) holds for the
-// bridge too. The built-ins are taken before the page's own scripts run, so a page that replaces
-// them later cannot see or change the calls.
+// call defines every piece again. Lengths count UTF-16 units, as both scripts do.
+//
+// JSON.parse is not eval, so the page's policy (no eval) holds for the bridge too. The built-ins
+// are taken before the page's own scripts run, so a page that replaces them later cannot see or
+// change the calls.
 () => {
   "use strict";
   if (window.top !== window || window.__DOVANTA_IPC__) return;
@@ -55,16 +57,6 @@
       call.reject(payload.slice(1));
     }
   });
-  function send(command, json, resolve, reject) {
-    if (typeof json !== "string") {
-      reject("The arguments cannot be sent as JSON.");
-      return;
-    }
-    const name = String(command);
-    const id = ++last;
-    pending.set(id, { resolve, reject });
-    dispatch.call(doc, new Custom("dovanta-bridge-call", { detail: id + ":" + name.length + ":" + name + json }));
-  }
   // Parts at least this long are pieces the host keeps.
   const PIECE_MIN = 256;
   let held = new Map(); // piece text -> its number, for the pieces the host keeps
@@ -125,17 +117,21 @@
         reject(text(error));
         return;
       }
-      send(command, json, resolve, reject);
+      if (typeof json !== "string") {
+        reject("The arguments cannot be sent as JSON.");
+        return;
+      }
+      const name = String(command);
+      const id = ++last;
+      pending.set(id, { resolve, reject });
+      dispatch.call(doc, new Custom("dovanta-bridge-call", { detail: id + ":" + name.length + ":" + name + json }));
     });
-  }
-  function invokeJson(command, argsJson) {
-    return new Promise((resolve, reject) => send(command, argsJson, resolve, reject));
   }
   function invokeParts(command, parts) {
     return new Promise((resolve, reject) => sendParts(command, parts, resolve, reject));
   }
   Object.defineProperty(window, "__DOVANTA_IPC__", {
-    value: Object.freeze({ invoke, invokeJson, invokeParts }),
+    value: Object.freeze({ invoke, invokeParts }),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -1,5 +1,5 @@
 // The arguments' JSON text against JSON.stringify, the reuse of a marked list's text, and the
-// client's use of it where the bridge takes JSON text.
+// client's use of it where the bridge takes that text in parts.
 import { afterEach, describe, expect, it } from "vitest";
 import { argumentsJson, argumentsParts, markUnchanging } from "./argumentsJson";
 import { invoke } from "./core";
@@ -78,14 +78,14 @@ describe("argumentsParts", () => {
   });
 });
 
-describe("invoke over a bridge that takes JSON text", () => {
+describe("invoke over a bridge that takes the JSON text in parts", () => {
   const sent: [string, string][] = [];
   const useBridge = () => {
     sent.length = 0;
     (globalThis as { window?: unknown }).window = {
       __DOVANTA_IPC__: {
         invoke: () => Promise.reject("the object form was used"),
-        invokeJson: (command: string, json: string) => (sent.push([command, json]), Promise.resolve("done")),
+        invokeParts: (command: string, parts: string[]) => (sent.push([command, parts.join("")]), Promise.resolve("done")),
       },
     };
   };
@@ -109,12 +109,11 @@ describe("invoke over a bridge that takes JSON text", () => {
     expect(sent).toEqual([]);
   });
 
-  it("sends the text in parts where the bridge takes parts", async () => {
+  it("gives a marked list as a part of its own", async () => {
     const calls: [string, string[]][] = [];
     (globalThis as { window?: unknown }).window = {
       __DOVANTA_IPC__: {
         invoke: () => Promise.reject("the object form was used"),
-        invokeJson: () => Promise.reject("the whole text was sent"),
         invokeParts: (command: string, parts: string[]) => (calls.push([command, parts]), Promise.resolve("done")),
       },
     };

@@ -60,6 +60,8 @@ interface Run {
 }
 /** The last run written that starts with an item, to give again while its items are the same. */
 const runs = new WeakMap<object, Run>();
+/** The runs of each long marked list, worked out once: an unchanged list is not walked again. */
+const listRuns = new WeakMap<readonly unknown[], string[]>();
 const endsRun = new WeakMap<object, boolean>();
 
 /**
@@ -77,6 +79,21 @@ function runEndsAfter(item: unknown): boolean {
     endsRun.set(item, ends);
   }
   return ends;
+}
+
+/** A long marked list's items as runs (see runEndsAfter); joined with commas they are its items' text. */
+function runsOf(list: readonly unknown[]): string[] {
+  let out = listRuns.get(list);
+  if (out) return out;
+  out = [];
+  let from = 0;
+  for (let i = 0; i < list.length; i++) {
+    if (i + 1 - from < RUN_ITEMS_MAX && i + 1 < list.length && !runEndsAfter(list[i])) continue;
+    out.push(runText(list, from, i + 1));
+    from = i + 1;
+  }
+  listRuns.set(list, out);
+  return out;
 }
 
 function runText(list: readonly unknown[], from: number, to: number): string {
@@ -108,13 +125,10 @@ export function argumentsParts(value: unknown): string[] | undefined {
     if (unchanging.has(value)) {
       if (Array.isArray(value) && value.length >= RUN_LIST_MIN) {
         open += "[";
-        let from = 0;
-        for (let i = 0; i < value.length; i++) {
-          if (i + 1 - from < RUN_ITEMS_MAX && i + 1 < value.length && !runEndsAfter(value[i])) continue;
-          if (from > 0) open += ",";
-          piece(runText(value, from, i + 1));
-          from = i + 1;
-        }
+        runsOf(value).forEach((run, i) => {
+          if (i > 0) open += ",";
+          piece(run);
+        });
         open += "]";
       } else {
         piece(argumentsJson(value)!);

@@ -5,8 +5,6 @@ export type InvokeArgs = Record<string, unknown>;
 
 interface PageBridge {
   invoke(command: string, args?: object): Promise<unknown>;
-  /** The same call with the arguments already written as JSON text. */
-  invokeJson?(command: string, argsJson: string): Promise<unknown>;
   /** The same call with the arguments' JSON text in parts, joined by the host. */
   invokeParts?(command: string, parts: string[]): Promise<unknown>;
 }
@@ -21,20 +19,19 @@ export const NO_BRIDGE = "The desktop bridge is not available.";
 
 /**
  * Sends one command to the host. Resolves with the reply's value; rejects with the host's or
- * the shell's plain rejection text. The arguments are written here where the bridge takes JSON
- * text, so that lists sent before unchanged are not written again, and are not sent again where
- * the bridge takes the text in parts (see argumentsJson).
+ * the shell's plain rejection text. Where the bridge takes the arguments' JSON text in parts, it
+ * is written here, so that lists sent before unchanged are neither written nor sent again (see
+ * argumentsJson).
  */
 export function invoke<T = unknown>(command: string, args: InvokeArgs = {}): Promise<T> {
   const bridge = typeof window === "undefined" ? undefined : window.__DOVANTA_IPC__;
   if (!bridge) return Promise.reject(NO_BRIDGE);
-  if (!bridge.invokeJson && !bridge.invokeParts) return bridge.invoke(command, args) as Promise<T>;
+  if (!bridge.invokeParts) return bridge.invoke(command, args) as Promise<T>;
   let parts: string[];
   try {
     parts = argumentsParts(args) ?? ["{}"];
   } catch (error) {
     return Promise.reject(error instanceof Error ? error.message : String(error));
   }
-  if (bridge.invokeParts) return bridge.invokeParts(command, parts) as Promise<T>;
-  return bridge.invokeJson!(command, parts.join("")) as Promise<T>;
+  return bridge.invokeParts(command, parts) as Promise<T>;
 }
