@@ -2,8 +2,8 @@
 // labels, inactive records, odd rule details, repeated overrides): the builder's per-month indexes must give
 // exactly what the plain reading of the day rules gives, and never throw.
 import { describe, expect, it } from "vitest";
-import { buildMonth } from "./index";
-import type { Dataset, OverrideKind, Recurrence, WeekdayRuleKind } from "./index";
+import { buildMonth, buildMonthAfter } from "./index";
+import type { Dataset, DayOverride, OverrideKind, Recurrence, WeekdayRuleKind } from "./index";
 import { referenceMonth } from "./reference.testkit";
 import { assignment, dataset, event, override, person, rotation, rule, shift, timeOff } from "./testkit";
 
@@ -131,5 +131,50 @@ describe("builds one after another", () => {
       edit(data);
       for (const month of MONTHS) expect(buildMonth(data, month), what).toEqual(referenceMonth(data, month));
     }
+  });
+});
+
+describe("a build after day changes", () => {
+  // Day changes edited as the page edits them: a new list, new records for the changed ones, every
+  // other list and record shared with the dataset before. Each edit gives the new list and the dates it touches.
+  type Edit = (list: DayOverride[]) => [DayOverride[], string[]];
+  const edits: [string, Edit][] = [
+    ["a day change added", (list) => [[...list, override(99, "2024-02-14", 1, 2, "replace")], ["2024-02-14"]]],
+    ["a day change replaced", (list) => [list.map((o, i) => (i === 0 ? { ...o, personId: 7 } : o)), list.slice(0, 1).map((o) => o.date)]],
+    ["a day change taken out", (list) => [list.slice(1), list.slice(0, 1).map((o) => o.date)]],
+    ["two day changes swapped in order", (list) => (list.length < 2 ? [list, []] : [[list[1], list[0], ...list.slice(2)], [list[0].date, list[1].date]])],
+    ["a day change moved to another date", (list) => [list.map((o, i) => (i === 0 ? { ...o, date: "2024-02-03" } : o)), [...list.slice(0, 1).map((o) => o.date), "2024-02-03"]]],
+  ];
+
+  it.each(Array.from({ length: 60 }, (_, i) => i + 1))("builds dataset %i as a full build does and keeps the untouched days", (seed) => {
+    const before = randomDataset(seed);
+    for (const month of MONTHS) {
+      const first = buildMonthAfter(null, before, month);
+      for (const [what, edit] of edits) {
+        const [overrides, touched] = edit(before.overrides);
+        const after = { ...before, overrides };
+        const next = buildMonthAfter(first, after, month);
+        expect(next.built, what).toEqual(referenceMonth(after, month));
+        next.built.days.forEach((day, i) => {
+          if (!touched.includes(day.date)) expect(day, `${what}: ${day.date}`).toBe(first.built.days[i]);
+        });
+      }
+    }
+  });
+
+  it("builds everything again where more than the day changes differ", () => {
+    const before = randomDataset(7);
+    const first = buildMonthAfter(null, before, "2024-02");
+    const cases: [string, Dataset][] = [
+      ["a person renamed", { ...before, people: before.people.map((p, i) => (i === 0 ? { ...p, name: "Quinn" } : p)) }],
+      ["people shown another way", { ...before, settings: { ...before.settings, showPeopleBy: before.settings.showPeopleBy === "name" ? "id" : "name" } }],
+      ["the open label", { ...before, settings: { ...before.settings, openLabel: "Gap {shift}" } }],
+      ["time off added", { ...before, timeOff: [...before.timeOff, timeOff(50, 1, 1, "2024-02-01", "2024-02-29")] }],
+    ];
+    for (const [what, after] of cases) {
+      expect(buildMonthAfter(first, after, "2024-02").built, what).toEqual(referenceMonth(after, "2024-02"));
+    }
+    // Another month is built afresh.
+    expect(buildMonthAfter(first, before, "2024-03").built).toEqual(referenceMonth(before, "2024-03"));
   });
 });

@@ -13,6 +13,7 @@ import {
   overrideIgnoredFlag,
   slotConflictFlag,
 } from "./flags";
+import { RECORD_LISTS } from "./dataset";
 import { comparePlainText, compareLabels, createTextRanker, isActivePerson, scheduleLabel, sortIdsByScheduleLabel } from "./labels";
 import type { PeopleById } from "./labels";
 import { cycleWorks, eventOccursOn } from "./recurrence";
@@ -172,14 +173,7 @@ export function buildMonthLookups(dataset: Dataset, month: string): MonthLookups
   const last = dates[dates.length - 1] ?? "";
   const inMonth = new Set(dates);
 
-  // Overrides of the month's dates, each date's in dataset order.
-  const overridesByDate = new Map<string, DayOverride[]>();
-  for (const override of dataset.overrides ?? EMPTY) {
-    if (!inMonth.has(override.date)) continue;
-    const list = overridesByDate.get(override.date);
-    if (list) list.push(override);
-    else overridesByDate.set(override.date, [override]);
-  }
+  const overridesByDate = overridesOfMonth(dataset, inMonth);
 
   // Labels and label ranks of the people. An id without a person only ever comes from an override, which
   // leaves it alone in its slot, so it never needs a rank; its label is made when needed.
@@ -272,6 +266,18 @@ export function buildMonthLookups(dataset: Dataset, month: string): MonthLookups
     overridesByDate,
     events,
   };
+}
+
+/** Overrides of the month's dates, each date's in dataset order. */
+function overridesOfMonth(dataset: Dataset, inMonth: ReadonlySet<string>): Map<string, DayOverride[]> {
+  const overridesByDate = new Map<string, DayOverride[]>();
+  for (const override of dataset.overrides ?? EMPTY) {
+    if (!inMonth.has(override.date)) continue;
+    const list = overridesByDate.get(override.date);
+    if (list) list.push(override);
+    else overridesByDate.set(override.date, [override]);
+  }
+  return overridesByDate;
 }
 
 /** Whether an event can occur on any date from first to last; a cheap test that never drops a real occurrence. */
@@ -526,13 +532,58 @@ export function resolveDay(dataset: Dataset, date: string, lookups: MonthLookups
 
 /** Builds every day of a month text "YYYY-MM"; never fails, whatever the dataset's references. */
 export function buildMonth(dataset: Dataset, month: string): BuiltMonth {
-  const lookups = buildMonthLookups(dataset, month);
+  return buildMonthAfter(null, dataset, month).built;
+}
+
+/** A built month with what it was built from, so that the next build of the month can start from it. */
+export interface MonthBuild {
+  dataset: Dataset;
+  month: string;
+  lookups: MonthLookups;
+  built: BuiltMonth;
+}
+
+/** The inputs of a build besides the day changes: every other record list and the settings it reads. */
+const OTHER_INPUTS = RECORD_LISTS.filter((key) => key !== "overrides");
+
+/** True when two datasets differ at most in their day changes (by identity: lists that are not the same list count as changed). */
+function onlyDayChangesDiffer(a: Dataset, b: Dataset): boolean {
+  return (
+    OTHER_INPUTS.every((key) => a[key] === b[key]) &&
+    a.settings?.openLabel === b.settings?.openLabel &&
+    a.settings?.showPeopleBy === b.settings?.showPeopleBy
+  );
+}
+
+function sameRecords<T>(a: readonly T[] | undefined, b: readonly T[] | undefined): boolean {
+  if (a === b) return true;
+  if (!a || !b || a.length !== b.length) return false;
+  return a.every((item, i) => item === b[i]);
+}
+
+/**
+ * Builds the month as buildMonth does. Where `previous` is a build of the same month from a
+ * dataset that differs only in its day changes (the day editor's edits), only the dates whose day
+ * changes differ are resolved again; every other day is the previous build's day itself.
+ */
+export function buildMonthAfter(previous: MonthBuild | null | undefined, dataset: Dataset, month: string): MonthBuild {
+  let lookups: MonthLookups;
+  let reuse: (date: string, index: number) => BuiltDay | undefined = () => undefined;
+  if (previous && previous.month === month && onlyDayChangesDiffer(previous.dataset, dataset)) {
+    const before = previous.lookups;
+    const overridesByDate = overridesOfMonth(dataset, new Set(datesOfMonth(month)));
+    lookups = { ...before, overridesByDate };
+    reuse = (date, index) =>
+      sameRecords(before.overridesByDate.get(date), overridesByDate.get(date)) ? previous.built.days[index] : undefined;
+  } else {
+    lookups = buildMonthLookups(dataset, month);
+  }
   const days: BuiltDay[] = [];
   const flags: ScheduleFlag[] = [];
   const gaps: Gap[] = [];
   const entries: EntryIn[] = [];
   for (const date of datesOfMonth(month)) {
-    const day = resolveDay(dataset, date, lookups);
+    const day = reuse(date, days.length) ?? resolveDay(dataset, date, lookups);
     days.push(day);
     for (const flag of day.flags) flags.push(flag);
     for (let index = 0; index < day.slots.length; index++) {
@@ -541,5 +592,5 @@ export function buildMonth(dataset: Dataset, month: string): BuiltMonth {
       entries.push({ date, shiftId: slot.shiftId, personId: slot.personId, status: slot.status, source: slot.source ?? "rotation" });
     }
   }
-  return { month, days, flags, gaps, entries };
+  return { dataset, month, lookups, built: { month, days, flags, gaps, entries } };
 }

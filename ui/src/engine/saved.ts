@@ -22,6 +22,7 @@ export function monthProjection(built: BuiltMonth): MonthProjection {
 /** Whether the saved copy prints something other than the live build; false without either of them. */
 export function isMonthChanged(saved: SavedMonth | undefined | null, live: BuiltMonth | null): boolean {
   if (!saved || !live) return false;
+  if (saved.built === live) return false;
   return JSON.stringify(monthProjection(saved.built)) !== JSON.stringify(monthProjection(live));
 }
 

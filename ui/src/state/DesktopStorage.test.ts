@@ -51,6 +51,12 @@ describe("DesktopStorage", () => {
     expect([dataset.people, dataset.people[0], dataset.settings].map(isMarked)).toEqual([true, true, true]);
   });
 
+  it("marks a saved month as unchanging", async () => {
+    const month: SavedMonth = { ...saved, built: { ...saved.built } };
+    await new DesktopStorage().saveMonth(month);
+    expect(isMarked(month)).toBe(true);
+  });
+
   it("hands back the host's reply", async () => {
     const reply = { dataDir: "/home/a/Documents/Dovanta", corrupt: false, closeBackup: null, error: null };
     invoke.mockResolvedValueOnce(reply);

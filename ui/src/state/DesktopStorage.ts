@@ -53,6 +53,8 @@ export class DesktopStorage implements StorageAdapter {
   }
 
   async saveMonth(saved: SavedMonth): Promise<void> {
+    // A saved month is never changed in place either: marked, it is written as one text at once.
+    markUnchanging(saved);
     await this.call("save_month_cmd", { saved });
   }
 

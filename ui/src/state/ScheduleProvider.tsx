@@ -1,7 +1,7 @@
 // The page's application state: start, dataset, saved months, shown month and view, and the save queue.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { buildMonth, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotationNames } from "../engine";
-import type { BackupInfo, BuiltMonth, Dataset, SavedMonths } from "../engine/types";
+import { buildMonthAfter, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotationNames } from "../engine";
+import type { BackupInfo, BuiltMonth, Dataset, MonthBuild, SavedMonths } from "../engine";
 import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
 import { currentMonth } from "./dates";
 import { editedCopy } from "../edits/editedCopy";
@@ -30,6 +30,16 @@ function withSameDaysKept(previous: BuiltMonth | undefined, built: BuiltMonth): 
   return { ...built, days };
 }
 
+/**
+ * The month built from the dataset, starting from the last build (see buildMonthAfter) and keeping
+ * its unchanged days; the last build itself where nothing the builder reads has changed.
+ */
+function nextBuild(last: MonthBuild | null, dataset: Dataset, month: string): MonthBuild {
+  if (last && last.month === month && sameBuildInputs(last.dataset, dataset)) return last;
+  const next = buildMonthAfter(last, dataset, month);
+  return { ...next, built: withSameDaysKept(last?.built, next.built) };
+}
+
 /** The loaded dataset with legacy rotation names replaced, or the loaded one itself when none changed. */
 function withCurrentRotationNames(data: Dataset): Dataset {
   const renamed = migrateRotationNames(data.rotations);
@@ -55,6 +65,9 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   const [saveFailed, setSaveFailed] = useState(false);
 
   const latest = useRef<Dataset>(data);
+  // The last build, kept so that an edit the builder does not read (a print setting, say) shows
+  // the same month without building it again, and a day's edit builds only that day again.
+  const lastBuild = useRef<MonthBuild | null>(null);
   const shownMonth = useRef(month);
   shownMonth.current = month;
 
@@ -121,7 +134,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
 
   const saveBuild = useCallback(
     async (monthText: string, dataset: Dataset) => {
-      const saved = makeSavedMonth(monthText, buildMonth(dataset, monthText), new Date());
+      const saved = makeSavedMonth(monthText, nextBuild(lastBuild.current, dataset, monthText).built, new Date());
       await storage.saveMonth(saved);
       setMonths((prev) => ({ ...prev, [monthText]: saved }));
     },
@@ -213,9 +226,6 @@ export function ScheduleProvider({ children, storage: given }: { children: React
 
   const dismissBanner = useCallback(() => setBannerDismissed(true), []);
 
-  // The last build, kept so that an edit the builder does not read (a print setting, say) shows
-  // the same month without building it again.
-  const lastBuild = useRef<{ data: Dataset; month: string; built: BuiltMonth } | null>(null);
   // Where the month is not on screen (the editing screens), only the rail's counts and the hidden
   // print copy show the build: an edit there is built once its own frame is painted, so typing
   // does not wait for a build. The month screens, and a month not built yet, build at once.
@@ -238,11 +248,8 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   const buildData = !monthOnScreen && lastBuild.current?.month === month ? paintedData : data;
   const live = useMemo(() => {
     if (!ready || corrupt) return null;
-    const last = lastBuild.current;
-    if (last && last.month === month && sameBuildInputs(last.data, buildData)) return last.built;
-    const built = withSameDaysKept(last?.built, buildMonth(buildData, month));
-    lastBuild.current = { data: buildData, month, built };
-    return built;
+    lastBuild.current = nextBuild(lastBuild.current, buildData, month);
+    return lastBuild.current.built;
   }, [ready, corrupt, buildData, month]);
   const saved = months[month];
   const shown = saved ? saved.built : live;

@@ -43,10 +43,11 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
 
   const showPeopleBy = data.settings.showPeopleBy;
   // Every shift's list offers the same people; the options are made again only when their labels change.
-  const choices = data.people
-    .filter((person) => person.active)
-    .map((person) => [personChoice(person.id), personLabel(person, showPeopleBy)] as const);
-  const choicesKey = JSON.stringify(choices);
+  const choices = useMemo(
+    () => data.people.filter((person) => person.active).map((person) => [personChoice(person.id), personLabel(person, showPeopleBy)] as const),
+    [data.people, showPeopleBy],
+  );
+  const choicesKey = useMemo(() => JSON.stringify(choices), [choices]);
   const peopleOptions = useMemo(
     () =>
       choices.map(([value, label]) => (
@@ -56,6 +57,10 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
       )),
     [choicesKey],
   );
+  // The day's own changes and time off (all that timeOffOfDay reads), found once per edit of their
+  // lists rather than once per shift on every render.
+  const dayOverrides = useMemo(() => data.overrides.filter((override) => override.date === date), [data.overrides, date]);
+  const dayTimeOff = useMemo(() => timeOffOfDay(data, date), [data.timeOff, date]);
 
   async function change(mutator: (draft: Dataset) => void) {
     setError(null);
@@ -104,7 +109,7 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
             <Field key={shift.id} label={shiftListLabel(shift, day)} htmlFor={id}>
               <select
                 id={id}
-                value={shiftListValue(data.overrides, date, shift.id)}
+                value={shiftListValue(dayOverrides, date, shift.id)}
                 onChange={(event) => {
                   const choice = event.target.value;
                   void change((draft) => chooseForShift(draft, day, shift.id, choice));
@@ -120,7 +125,7 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
 
         <h3>Time off this day</h3>
         <div>
-          {timeOffOfDay(data, date).map((entry) => (
+          {dayTimeOff.map((entry) => (
             <div className="list-row" key={entry.id}>
               <span>{timeOffRowText(data, entry)}</span>
               <button type="button" className="danger" onClick={() => void change((draft) => removeTimeOff(draft, entry.id))}>
