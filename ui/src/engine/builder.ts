@@ -564,7 +564,8 @@ function sameRecords<T>(a: readonly T[] | undefined, b: readonly T[] | undefined
 /**
  * Builds the month as buildMonth does. Where `previous` is a build of the same month from a
  * dataset that differs only in its day changes (the day editor's edits), only the dates whose day
- * changes differ are resolved again; every other day is the previous build's day itself.
+ * changes differ are resolved again; every other day is the previous build's day itself. Lists
+ * and records are compared by identity, so neither dataset may have been changed in place.
  */
 export function buildMonthAfter(previous: MonthBuild | null | undefined, dataset: Dataset, month: string): MonthBuild {
   let lookups: MonthLookups;
