@@ -57,6 +57,13 @@
       call.reject(payload.slice(1));
     }
   });
+  // Sends one call to the bridge world as `event`: the id and the counted name, then `rest`.
+  function post(event, command, rest, resolve, reject) {
+    const name = String(command);
+    const id = ++last;
+    pending.set(id, { resolve, reject });
+    dispatch.call(doc, new Custom(event, { detail: id + ":" + name.length + ":" + name + rest }));
+  }
   // Parts at least this long are pieces the host keeps.
   const PIECE_MIN = 256;
   let held = new Map(); // piece text -> its number, for the pieces the host keeps
@@ -96,17 +103,14 @@
       }
     }
     held = used;
-    const name = String(command);
-    const id = ++last;
     const forget = (error) => {
       held = new Map();
       reject(error);
     };
-    pending.set(id, { resolve, reject: forget });
     const planText = plan.join(",");
-    let detail = id + ":" + name.length + ":" + name + planText.length + ":" + planText;
-    for (const text of texts) detail += text.length + ":" + text;
-    dispatch.call(doc, new Custom("dovanta-bridge-parts-call", { detail }));
+    let rest = planText.length + ":" + planText;
+    for (const text of texts) rest += text.length + ":" + text;
+    post("dovanta-bridge-parts-call", command, rest, resolve, forget);
   }
   function invoke(command, args) {
     return new Promise((resolve, reject) => {
@@ -121,10 +125,7 @@
         reject("The arguments cannot be sent as JSON.");
         return;
       }
-      const name = String(command);
-      const id = ++last;
-      pending.set(id, { resolve, reject });
-      dispatch.call(doc, new Custom("dovanta-bridge-call", { detail: id + ":" + name.length + ":" + name + json }));
+      post("dovanta-bridge-call", command, json, resolve, reject);
     });
   }
   function invokeParts(command, parts) {
