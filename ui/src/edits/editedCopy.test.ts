@@ -74,6 +74,26 @@ describe("editedCopy", () => {
     expect(base.rows[2].name).toBe("r3");
   });
 
+  it("still leaves no draft where a later edit mixes drafts with the records an earlier edit put in a new list", () => {
+    const first = editedCopy(fixture(), (d) => void (d.rows = forReading(d.rows).filter((r) => r.id !== 2)));
+    const second = editedCopy(first, (d) => {
+      const moved = d.other[0];
+      moved.id = 10;
+      d.rows = [...forReading(d.rows), moved as unknown as Row];
+      d.settings = { ...d.settings, paper: d.rows[0].name };
+    });
+    const third = editedCopy(second, (d) => void (d.other = [...forReading(d.rows).map((r) => ({ id: r.id })), d.other[0]]));
+
+    expect(structuredClone(third)).toEqual(third);
+    expect(second.rows).toEqual([row(1), row(3), { id: 10 }]);
+    expect(second.rows[0]).toBe(first.rows[0]);
+    expect(second.settings.paper).toBe("r1");
+    // The changed record is one object wherever the edit put it.
+    expect(second.rows[2]).toBe(second.other[0]);
+    expect(third.other).toEqual([{ id: 1 }, { id: 3 }, { id: 10 }, { id: 10 }]);
+    expect(first.other[0]).toEqual({ id: 9 });
+  });
+
   it("gives the same data back when the edit changes nothing, even by writing the same values", () => {
     const base = fixture();
     const result = editedCopy(base, (d) => {

@@ -142,11 +142,18 @@ function finishDraft(state: DraftState, seen: Set<object>): object {
   return copy;
 }
 
+/**
+ * Values already walked and found to hold no draft. Finished data is never changed in place, so a
+ * value found clean once stays clean: a list an edit rebuilds from the records it had (a filter,
+ * say) is not walked record by record on every edit.
+ */
+const clean = new WeakSet<object>();
+
 /** Replaces drafts in a value the edit made (a new list of drafts, say) by what they stand for. */
 function finish(value: object, seen: Set<object>): object {
   const state = stateOf(value);
   if (state) return finishDraft(state, seen);
-  if (seen.has(value)) return value;
+  if (seen.has(value) || clean.has(value)) return value;
   seen.add(value);
   const record = value as Record<string | number, unknown>;
   forEachKey(record, (key) => {
@@ -156,6 +163,7 @@ function finish(value: object, seen: Set<object>): object {
       if (finished !== inner) record[key] = finished;
     }
   });
+  clean.add(value);
   return value;
 }
 
