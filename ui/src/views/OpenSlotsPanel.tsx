@@ -1,5 +1,5 @@
 // The Month screen's panel of open slots, each with a person to place into it.
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { shortWeekdayNames, weekdayOf } from "../engine";
 import type { Gap, Person } from "../engine/types";
 import { useSchedule } from "../state";
@@ -22,24 +22,27 @@ export function OpenSlotsPanel({ onPlace }: { onPlace: (date: string, shiftId: n
   // Person options are drawn only for the picker in use and for pickers with a choice: a large team
   // times many open slots would otherwise put tens of thousands of options on the page.
   const [active, setActive] = useState<string | null>(null);
-  if (!shown) return null;
-
   const showPeopleBy = data.settings.showPeopleBy;
-  // Each group in label order: the active people in roster order, then split.
-  const ordered = rosterOrder(data.people, showPeopleBy).filter((person) => person.active);
-  const groups: [string, Person[]][] = [
-    ["Part-time", ordered.filter((person) => person.employment === "part")],
-    ["Full-time", ordered.filter((person) => person.employment === "full")],
-  ];
-  const options = groups.map(([label, people]) => (
-    <optgroup key={label} label={label}>
-      {people.map((person) => (
-        <option key={person.id} value={String(person.id)}>
-          {personLabel(person, showPeopleBy)}
-        </option>
-      ))}
-    </optgroup>
-  ));
+  // The pickers' people, sorted and drawn again only when the people or how they are shown change,
+  // not on every edit of the month.
+  const options = useMemo(() => {
+    // Each group in label order: the active people in roster order, then split.
+    const ordered = rosterOrder(data.people, showPeopleBy).filter((person) => person.active);
+    const groups: [string, Person[]][] = [
+      ["Part-time", ordered.filter((person) => person.employment === "part")],
+      ["Full-time", ordered.filter((person) => person.employment === "full")],
+    ];
+    return groups.map(([label, people]) => (
+      <optgroup key={label} label={label}>
+        {people.map((person) => (
+          <option key={person.id} value={String(person.id)}>
+            {personLabel(person, showPeopleBy)}
+          </option>
+        ))}
+      </optgroup>
+    ));
+  }, [data.people, showPeopleBy]);
+  if (!shown) return null;
 
   return (
     <aside className="panel">
