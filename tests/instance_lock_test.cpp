@@ -51,19 +51,25 @@ TEST(InstanceLock, ALaterStartReachesTheHolderThroughAnySpellingOfTheFolder) {
 // The holder takes a request as soon as it is connected and closes it without reading; a later
 // start that writes its line after that close must not be ended by SIGPIPE, and has still asked.
 TEST(InstanceLock, ARequestClosedByTheHolderBeforeItsLineStillCounts) {
+  // Earlier tests leave threads behind; a forked child of a threaded process cannot start threads.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        dv::test::TempDir tmp;
-        const fs::path documents = tmp.path() / "Documents";
-        const dv::InstanceLock holder(documents);
-        std::atomic<bool> done{false};
-        std::thread taker([&] {
-          while (!done) dv::accept_show_request(holder.request_socket());
-        });
-        bool all_asked = true;
-        for (int i = 0; i < 2000; ++i) all_asked = dv::ask_running_program_to_show(documents) && all_asked;
-        done = true;
-        taker.join();
+        // The folder is removed before exit: std::exit skips this block's destructors.
+        const bool all_asked = [] {
+          dv::test::TempDir tmp;
+          const fs::path documents = tmp.path() / "Documents";
+          const dv::InstanceLock holder(documents);
+          std::atomic<bool> done{false};
+          std::thread taker([&] {
+            while (!done) dv::accept_show_request(holder.request_socket());
+          });
+          bool asked = true;
+          for (int i = 0; i < 2000; ++i) asked = dv::ask_running_program_to_show(documents) && asked;
+          done = true;
+          taker.join();
+          return asked;
+        }();
         std::exit(all_asked ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
