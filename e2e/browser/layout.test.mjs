@@ -74,6 +74,14 @@ describe("layout at the default window size", () => {
       assert.ok(week.columnRight <= week.panelLeft, "the week runs under the panel");
       const spill = await spills(page, [["slot title", ".gap-row strong", "aside"]]);
       assert.ok(spill["slot title"] <= 0, `the slot's title spills ${spill["slot title"]}px out of the panel`);
+      // The panel makes the page far taller than the window; the rail still runs down all of it.
+      const rail = await page.evaluate(() => ({
+        bottom: document.querySelector(".rail").getBoundingClientRect().bottom + window.scrollY,
+        page: document.documentElement.scrollHeight,
+        window: window.innerHeight,
+      }));
+      assert.ok(rail.page > rail.window * 2, JSON.stringify(rail));
+      assert.ok(Math.abs(rail.bottom - rail.page) < 1, JSON.stringify(rail));
     });
   });
 
