@@ -56,8 +56,16 @@ describe("day editor in the browser preview", () => {
       assert.equal(await dialog.locator("label", { hasText: /^D — / }).textContent(), "D — now Open D");
       assert.equal(await list.inputValue(), "open");
 
+      const heights = () =>
+        page.evaluate(() => ({ page: document.documentElement.scrollHeight, main: document.querySelector(".main").offsetHeight }));
+      const before = await heights();
       await list.selectOption({ label: personName });
       await dialog.locator("label", { hasText: `D — now ${personName} D (edited)` }).waitFor();
+      // The filled slot leaves the panel behind the dialog, which gets shorter; the page keeps its height
+      // while the dialog is open and gets its own back when it closes.
+      const filled = await heights();
+      assert.ok(filled.main < before.main, JSON.stringify({ before, filled }));
+      assert.equal(filled.page, before.page);
       await page.waitForFunction(
         ([key, date]) => JSON.parse(localStorage.getItem(key)).data.overrides.some((o) => o.date === date && o.kind === "fill" && o.shiftId === 1),
         [STORAGE_KEY, DATE],
@@ -69,6 +77,8 @@ describe("day editor in the browser preview", () => {
 
       await dialog.getByRole("button", { name: "Close" }).click();
       await dialog.waitFor({ state: "detached" });
+      const closed = await heights();
+      assert.ok(closed.page < before.page && closed.main === filled.main, JSON.stringify({ before, filled, closed }));
       assert.equal(await firstLine(page).textContent(), `${personName} D`);
       assert.match(await firstLine(page).getAttribute("class"), /\bedited\b/);
 

@@ -1,5 +1,5 @@
 // What fills the window: opening card, damaged-file screen, error card, setup wizard, print preview or main layout.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { DamagedFileScreen } from "../backup/DamagedFileScreen";
 import { dataFolderText } from "../constants";
 import { PrintPreview } from "../print/PrintPreview";
@@ -9,6 +9,7 @@ import { routeHash, useSchedule } from "../state";
 import { afterNextPaint } from "../state/afterPaint";
 import { SetupWizard } from "../wizard/SetupWizard";
 import { DayEditor } from "./day/DayEditor";
+import { useHoldPageHeight } from "./day/holdPageHeight";
 import { EventsView } from "./events/EventsView";
 import { GapsView } from "./GapsView";
 import { MonthView } from "./MonthView";
@@ -36,6 +37,8 @@ export function AppShell() {
   const state = useSchedule();
   const { ready, error, corrupt, view, setView, month, data, shown, today, dataDir } = state;
   const [editDate, setEditDate] = useState<string | null>(null);
+  const frame = useRef<HTMLDivElement>(null);
+  useHoldPageHeight(frame, editDate !== null);
   const pdf = useSavePdf(shown?.month ?? month, data.settings.paper, dataDir);
   // The hidden print copy is first drawn once the first screen has been painted, so it does not hold up the start.
   const [printCopy, setPrintCopy] = useState(false);
@@ -84,7 +87,7 @@ export function AppShell() {
   return (
     <>
       <style>{`@page { size: ${data.settings.paper} portrait; margin: 0.2in; }`}</style>
-      <div className="app">
+      <div className="app" ref={frame}>
         <Rail view={view} shown={shown} onSelect={setView} />
         <main className="main">
           {state.saveFailed && <p className="error-text save-failed">{SAVE_FAILED_TEXT}</p>}
