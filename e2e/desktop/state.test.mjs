@@ -145,7 +145,9 @@ describe("application state in the installed program", () => {
     try {
       await waitForPhase(app.session, "wizard");
       assert.ok(existsSync(databaseOf(home)));
-      assert.equal(await app.session.execute("return location.hash"), "#/month");
+      // The address follows the screen in an effect after the first paint: awaited, not read at once.
+      const hash = await waitFor(() => app.session.execute("return location.hash"), { what: "the address to be set" });
+      assert.equal(hash, "#/month");
     } finally {
       await app.stop();
     }
