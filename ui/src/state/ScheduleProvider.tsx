@@ -231,12 +231,11 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   // does not wait for a build. The month screens, and a month not built yet, build at once.
   const monthOnScreen = MONTH_VIEWS.has(view);
   const [paintedData, setPaintedData] = useState(data);
+  // On the month screens the build follows each edit at once; what was painted catches up in the
+  // same render rather than in another one after it.
+  if (monthOnScreen && paintedData !== data) setPaintedData(data);
   useEffect(() => {
-    if (paintedData === data) return;
-    if (monthOnScreen) {
-      setPaintedData(data);
-      return;
-    }
+    if (monthOnScreen || paintedData === data) return;
     let alive = true;
     void afterNextPaint().then(() => {
       if (alive) setPaintedData(data);

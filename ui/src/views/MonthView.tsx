@@ -1,5 +1,5 @@
 // The Month screen: the shown month's calendar, its status, building, printing and the open slots.
-import { memo, useState } from "react";
+import { memo, useCallback, useState } from "react";
 import { shortWeekdayNames, weekdayOf } from "../engine";
 import type { DayLine } from "../engine/types";
 import { ReminderBanner } from "../backup/ReminderBanner";
@@ -66,6 +66,15 @@ export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) 
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState<string | null>(null);
   const pdf = useSavePdf(month, data.settings.paper, dataDir);
+  // The same function while the saved months stay the same, so the open-slots rows are not drawn again for it.
+  const place = useCallback(
+    (date: string, shiftId: number, personId: number) => {
+      const rebuildMonth = months[month] !== undefined ? month : undefined;
+      // A refused save stays on screen unreported; the day editor is the screen that reports failed saves.
+      write((draft) => placeFill(draft, date, shiftId, personId), { rebuildMonth });
+    },
+    [months, month, write],
+  );
 
   if (!shown) return null;
   const saved = months[month];
@@ -87,12 +96,6 @@ export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) 
     } finally {
       setBusy(false);
     }
-  }
-
-  function place(date: string, shiftId: number, personId: number) {
-    const rebuildMonth = months[month] !== undefined ? month : undefined;
-    // A refused save stays on screen unreported; the day editor is the screen that reports failed saves.
-    write((draft) => placeFill(draft, date, shiftId, personId), { rebuildMonth });
   }
 
   const days = new Map(shown.days.map((day) => [day.date, day]));

@@ -1,5 +1,5 @@
 // The Month screen's panel of open slots, each with a person to place into it.
-import { useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState, type ReactNode } from "react";
 import { shortWeekdayNames, weekdayOf } from "../engine";
 import type { Gap, Person } from "../engine/types";
 import { useSchedule } from "../state";
@@ -14,6 +14,41 @@ function slotKey(gap: Gap): string {
 export function gapTitle(gap: Gap): string {
   return `${shortWeekdayNames[weekdayOf(gap.date)]} ${gap.date.slice(5).replace("-", "/")}: ${gap.shiftCode}`;
 }
+
+interface GapRowProps {
+  slot: string;
+  title: string;
+  date: string;
+  shiftId: number;
+  personId: string;
+  /** The people to choose from, or null while the picker is neither in use nor holding a choice. */
+  options: ReactNode;
+  onActivate(slot: string): void;
+  onChoose(slot: string, personId: string): void;
+  onPlace(date: string, shiftId: number, personId: number): void;
+}
+
+// One open slot; drawn again only when its own picker or slot changes, not on every edit of the month.
+const GapRow = memo(function GapRow({ slot, title, date, shiftId, personId, options, onActivate, onChoose, onPlace }: GapRowProps) {
+  return (
+    <div className="gap-row">
+      <strong>{title}</strong>
+      <select
+        aria-label="Fill with"
+        value={personId}
+        onFocus={() => onActivate(slot)}
+        onPointerDown={() => onActivate(slot)}
+        onChange={(event) => onChoose(slot, event.target.value)}
+      >
+        <option value="">Choose a person</option>
+        {options}
+      </select>
+      <button type="button" className="primary" disabled={personId === ""} onClick={() => onPlace(date, shiftId, Number(personId))}>
+        Place
+      </button>
+    </div>
+  );
+});
 
 // Every open slot of the shown month with a person picker and a Place button.
 export function OpenSlotsPanel({ onPlace }: { onPlace: (date: string, shiftId: number, personId: number) => void }) {
@@ -42,6 +77,7 @@ export function OpenSlotsPanel({ onPlace }: { onPlace: (date: string, shiftId: n
       </optgroup>
     ));
   }, [data.people, showPeopleBy]);
+  const choose = useCallback((slot: string, personId: string) => setChosen((before) => ({ ...before, [slot]: personId })), []);
   if (!shown) return null;
 
   return (
@@ -56,30 +92,18 @@ export function OpenSlotsPanel({ onPlace }: { onPlace: (date: string, shiftId: n
           const key = slotKey(gap);
           const personId = chosen[key] ?? "";
           return (
-            <div className="gap-row" key={key}>
-              <strong>{gapTitle(gap)}</strong>
-              <select
-                aria-label="Fill with"
-                value={personId}
-                onFocus={() => setActive(key)}
-                onPointerDown={() => setActive(key)}
-                onChange={(event) => {
-                  const value = event.target.value;
-                  setChosen((before) => ({ ...before, [key]: value }));
-                }}
-              >
-                <option value="">Choose a person</option>
-                {(key === active || personId !== "") && options}
-              </select>
-              <button
-                type="button"
-                className="primary"
-                disabled={personId === ""}
-                onClick={() => onPlace(gap.date, gap.shiftId, Number(personId))}
-              >
-                Place
-              </button>
-            </div>
+            <GapRow
+              key={key}
+              slot={key}
+              title={gapTitle(gap)}
+              date={gap.date}
+              shiftId={gap.shiftId}
+              personId={personId}
+              options={key === active || personId !== "" ? options : null}
+              onActivate={setActive}
+              onChoose={choose}
+              onPlace={onPlace}
+            />
           );
         })
       )}

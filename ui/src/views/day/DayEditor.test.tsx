@@ -139,6 +139,24 @@ describe("DayEditor changes", () => {
     expect(storage.callsOf("saveMonth")).toHaveLength(0);
   });
 
+  it("a choice changes the page only in the list it was made in and in what the day shows", async () => {
+    await openEditor(new FakeStorage(team()));
+    const dialog = screen.getByRole("dialog");
+    const changed: Node[] = [];
+    const observer = new MutationObserver((records) => changed.push(...records.map((record) => record.target)));
+    observer.observe(dialog, { subtree: true, childList: true, attributes: true, characterData: true });
+    fireEvent.change(list(/^D — /), { target: { value: "p:2" } });
+    await act(async () => undefined);
+    const records = observer.takeRecords();
+    observer.disconnect();
+    changed.push(...records.map((record) => record.target));
+    // The D list's label says who the day now shows; the N list and the time-off and event fields are untouched.
+    expect(changed.some((node) => list(/^D — /).closest(".field")!.contains(node))).toBe(true);
+    const untouched = [list(/^N — /).closest(".field")!, ...Array.from(dialog.querySelectorAll(".row"))];
+    expect(untouched).toHaveLength(3);
+    expect(changed.filter((node) => untouched.some((element) => element.contains(node)))).toEqual([]);
+  });
+
   it("on a saved month rebuilds the copy from the whole dataset, earlier rule changes included", async () => {
     const data = team();
     const storage = new FakeStorage(data);

@@ -1,22 +1,12 @@
 // The day editor: a modal over the layout for one date, where every choice is one queued update.
-import { useId, useMemo, useState } from "react";
+import { useCallback, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { BuiltDay, Dataset } from "../../engine/types";
-import { Field } from "../../fields";
 import { useSchedule } from "../../state";
 import { personLabel } from "../../edits/records";
-import {
-  AUTO_CHOICE,
-  OPEN_CHOICE,
-  addOneTimeEvent,
-  addTimeOff,
-  chooseForShift,
-  personChoice,
-  personOfChoice,
-  removeEventDate,
-  removeTimeOff,
-} from "../../edits/dayChanges";
+import { addOneTimeEvent, addTimeOff, chooseForShift, personChoice, removeEventDate, removeTimeOff } from "../../edits/dayChanges";
 import { dayHeading, editorShifts, eventsOfDay, shiftListLabel, shiftListValue, timeOffOfDay, timeOffRowText } from "./dayLists";
 import { pressedOnScrollbar } from "./backdropPress";
+import { EventForm, ShiftChoice, TimeOffForm } from "./DayFields";
 import "./day.css";
 
 export const SAVE_FAILED = "Could not save that change.";
@@ -35,10 +25,6 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
   const { data, months, month, update } = useSchedule();
   const date = day.date;
   const ids = useId();
-  const [eventTitle, setEventTitle] = useState("");
-  const [offPerson, setOffPerson] = useState("");
-  const [offType, setOffType] = useState(() => (data.timeOffTypes.length > 0 ? String(data.timeOffTypes[0].id) : ""));
-  const [through, setThrough] = useState(date);
   const [error, setError] = useState<string | null>(null);
 
   const showPeopleBy = data.settings.showPeopleBy;
@@ -72,11 +58,28 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
     }
   }
 
-  function addEvent() {
-    const title = eventTitle;
-    setEventTitle("");
-    void change((draft) => addOneTimeEvent(draft, date, title));
-  }
+  // The fields call the latest render's change through handlers that stay the same, so a choice draws
+  // again only the fields whose label or value it changed.
+  const latest = useRef({ change, day });
+  useLayoutEffect(() => {
+    latest.current = { change, day };
+  });
+  const onChoose = useCallback((shiftId: number, choice: string) => {
+    const { change: apply, day: shown } = latest.current;
+    void apply((draft) => chooseForShift(draft, shown, shiftId, choice));
+  }, []);
+  const onAddTimeOff = useCallback(
+    (personId: number, typeId: number, through: string) => {
+      void latest.current.change((draft) => addTimeOff(draft, date, personId, typeId, through));
+    },
+    [date],
+  );
+  const onAddEvent = useCallback(
+    (title: string) => {
+      void latest.current.change((draft) => addOneTimeEvent(draft, date, title));
+    },
+    [date],
+  );
 
   const headingId = `${ids}-heading`;
   return (
@@ -103,25 +106,17 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
         <p className="help">{HELP}</p>
         {error !== null && <p className="error-text">{error}</p>}
 
-        {editorShifts(data.shifts).map((shift) => {
-          const id = `${ids}-shift-${shift.id}`;
-          return (
-            <Field key={shift.id} label={shiftListLabel(shift, day)} htmlFor={id}>
-              <select
-                id={id}
-                value={shiftListValue(dayOverrides, date, shift.id)}
-                onChange={(event) => {
-                  const choice = event.target.value;
-                  void change((draft) => chooseForShift(draft, day, shift.id, choice));
-                }}
-              >
-                <option value={AUTO_CHOICE}>From rotation and rules</option>
-                <option value={OPEN_CHOICE}>Open</option>
-                {peopleOptions}
-              </select>
-            </Field>
-          );
-        })}
+        {editorShifts(data.shifts).map((shift) => (
+          <ShiftChoice
+            key={shift.id}
+            id={`${ids}-shift-${shift.id}`}
+            label={shiftListLabel(shift, day)}
+            value={shiftListValue(dayOverrides, date, shift.id)}
+            shiftId={shift.id}
+            peopleOptions={peopleOptions}
+            onChoose={onChoose}
+          />
+        ))}
 
         <h3>Time off this day</h3>
         <div>
@@ -134,44 +129,7 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
             </div>
           ))}
         </div>
-        <div className="row">
-          <Field label="Person" htmlFor={`${ids}-off-person`}>
-            <select id={`${ids}-off-person`} value={offPerson} onChange={(event) => setOffPerson(event.target.value)}>
-              <option value="">Choose</option>
-              {peopleOptions}
-            </select>
-          </Field>
-          <Field label="Type" htmlFor={`${ids}-off-type`}>
-            <select id={`${ids}-off-type`} value={offType} onChange={(event) => setOffType(event.target.value)}>
-              {data.timeOffTypes.map((type) => (
-                <option key={type.id} value={String(type.id)}>
-                  {type.printLabel}
-                </option>
-              ))}
-            </select>
-          </Field>
-          <Field label="Through" htmlFor={`${ids}-through`}>
-            <input
-              id={`${ids}-through`}
-              type="date"
-              min={date}
-              value={through}
-              onChange={(event) => setThrough(event.target.value)}
-            />
-          </Field>
-          <button
-            type="button"
-            className="ghost"
-            disabled={offPerson === ""}
-            onClick={() => {
-              const personId = personOfChoice(offPerson);
-              const typeId = offType === "" ? 0 : Number(offType);
-              void change((draft) => addTimeOff(draft, date, personId, typeId, through));
-            }}
-          >
-            Add time off
-          </button>
-        </div>
+        <TimeOffForm ids={ids} date={date} peopleOptions={peopleOptions} types={data.timeOffTypes} onAdd={onAddTimeOff} />
 
         <h3>Events</h3>
         <div>
@@ -184,20 +142,7 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
             </div>
           ))}
         </div>
-        <div className="row">
-          <Field label="One-time event" size="grow" htmlFor={`${ids}-event`}>
-            <input
-              id={`${ids}-event`}
-              type="text"
-              placeholder="Training"
-              value={eventTitle}
-              onChange={(event) => setEventTitle(event.target.value)}
-            />
-          </Field>
-          <button type="button" className="ghost" disabled={eventTitle.trim() === ""} onClick={addEvent}>
-            Add event
-          </button>
-        </div>
+        <EventForm ids={ids} onAdd={onAddEvent} />
 
         {day.flags.length > 0 && (
           <>
