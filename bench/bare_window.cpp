@@ -15,7 +15,7 @@ constexpr const char* kPage = R"(<!doctype html>
 <body><label>Text <input id="text" type="text"></label>
 <script>
 requestAnimationFrame(() => requestAnimationFrame(() => {
-  window.__paintedAt = performance.timeOrigin + performance.now();
+  window.__paintedAt = Date.now();
 }));
 </script></body></html>)";
 

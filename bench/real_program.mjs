@@ -161,7 +161,9 @@ export function typeInPage(session, find, texts, paceMs) {
        const startedAt = [];
        for (const text of texts) {
          const start = performance.now();
-         startedAt.push(performance.timeOrigin + start);
+         // The wall clock now, not the page's time origin plus its monotonic clock: those drift
+         // apart when the system clock is adjusted, and the screen watcher reads the wall clock.
+         startedAt.push(Date.now());
          setValue.call(field, text);
          field.dispatchEvent(new Event(kind, { bubbles: true }));
          await frame();

@@ -16,7 +16,7 @@ const WARMUP = 1;
 const GRID_PAINTED = `
   const done = arguments[0];
   const painted = (late) => requestAnimationFrame(() => requestAnimationFrame(() =>
-    done({ at: performance.timeOrigin + performance.now(), late })));
+    done({ at: Date.now(), late })));
   if (document.querySelector(".month-grid")) painted(true);
   else new MutationObserver((_, observer) => {
     if (!document.querySelector(".month-grid")) return;

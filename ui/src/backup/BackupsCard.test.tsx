@@ -138,7 +138,7 @@ describe("BackupsCard fields", () => {
     storage.pickedDirectory = "/media/usb";
     click("Browse");
     await waitFor(() => expect(folderBox().value).toBe("/media/usb"));
-    expect(savedSettings(storage).map((s) => s.backupFolder)).toEqual(["/media/usb"]);
+    await waitFor(() => expect(savedSettings(storage).map((s) => s.backupFolder)).toEqual(["/media/usb"]));
   });
 });
 

@@ -136,6 +136,30 @@ describe("save queue", () => {
     expect(saves[0][1]).toEqual({ skipBackup: true });
   });
 
+  it("sends each edit's save once the frame showing the edit is out, one per edit, in order", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((frame) => frames.push(frame));
+    vi.spyOn(document, "visibilityState", "get").mockReturnValue("visible");
+    let first!: Promise<void>;
+    let second!: Promise<void>;
+    act(() => {
+      first = state().update((d) => (d.settings.subtitle = "one"));
+      second = state().update((d) => (d.settings.subtitle = "two"));
+    });
+    await act(() => new Promise((next) => setTimeout(next, 0)));
+    expect(state().data.settings.subtitle).toBe("two");
+    expect(storage.callsOf("saveDataset")).toEqual([]);
+    await act(async () => {
+      for (const frame of frames.splice(0)) frame(performance.now());
+      await Promise.all([first, second]);
+    });
+    const saves = storage.callsOf("saveDataset") as [Dataset, object][];
+    expect(saves.map(([d]) => d.settings.subtitle)).toEqual(["one", "two"]);
+    vi.restoreAllMocks();
+  });
+
   it("keeps a change whose save failed on screen and still saves the next one", async () => {
     const storage = new FakeStorage(dataset());
     storage.failNext("saveDataset", "disk full");

@@ -151,7 +151,11 @@ export function ScheduleProvider({ children, storage: given }: { children: React
         return Promise.reject(e);
       }
       showDataset(copy);
+      // Writing out and sending the whole dataset waits for the frame that shows the edit, so that
+      // it does not hold that frame up; the saves still run one at a time, one per edit, in order.
+      const painted = afterNextPaint();
       return queue.enqueue(async () => {
+        await painted;
         try {
           await storage.saveDataset(copy, { skipBackup: true });
         } catch (e) {
