@@ -169,8 +169,11 @@ test("a planner's month from the first start to a second start in the same home"
   assert.equal(await inPage("return heading()"), monthName);
   await run.shot("03-month-after-wizard");
   assert.match(await inPage("return document.querySelector('.banner')?.textContent ?? ''"), /has not been made yet/, "a new schedule reminds of an off-PC copy");
-  const afterWizard = await stored();
-  assert.equal(afterWizard.data.settings.wizardDone, true);
+  // An edit's save follows the frame that shows it: wait for it rather than read at once.
+  const afterWizard = await waitFor(async () => {
+    const now = await stored();
+    return now.data.settings.wizardDone ? now : null;
+  }, { what: "the finished wizard to be saved" });
   assert.deepEqual(afterWizard.data.people.map((p) => p.badge), ["1", "2", "3"]);
   assert.deepEqual(afterWizard.data.assignments.map((a) => [a.personId, a.crewLabel, a.phase]), [[1, "Y", 0], [2, "X", 7]]);
   const firstGrid = await inPage("return gridLines()");
@@ -223,11 +226,13 @@ test("a planner's month from the first start to a second start in the same home"
     patternBefore.split(",")[0],
   ]);
   await run.shot("06-shifts");
+  const toggledDay = patternBefore.split(",")[0] === "true" ? "0" : "1";
+  const weekOn = await waitFor(async () => {
+    const rotation = (await stored()).data.rotations.find((r) => r.name === "Week on / week off");
+    return rotation?.pattern[0] === toggledDay ? rotation : null;
+  }, { what: "the toggled pattern day to be saved" });
   ({ data } = await stored());
   assert.ok(data.shifts.some((s) => s.code === "D" && s.active));
-  const weekOn = data.rotations.find((r) => r.name === "Week on / week off");
-  assert.ok(weekOn, "the preset rotation was added");
-  assert.equal(weekOn.pattern[0], patternBefore.split(",")[0] === "true" ? "0" : "1");
   assert.equal(weekOn.pattern.slice(1), "11111110000000".slice(1));
 
   // The month as the rotation gives it: person 1's first working day from the 3rd on gets time off.
