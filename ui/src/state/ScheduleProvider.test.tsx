@@ -32,6 +32,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 describe("start", () => {
@@ -157,7 +158,6 @@ describe("save queue", () => {
     });
     const saves = storage.callsOf("saveDataset") as [Dataset, object][];
     expect(saves.map(([d]) => d.settings.subtitle)).toEqual(["one", "two"]);
-    vi.restoreAllMocks();
   });
 
   it("keeps a change whose save failed on screen and still saves the next one", async () => {
