@@ -33,7 +33,15 @@ Result<std::string> load_state(AppStore& store, ReloadGuard& guard) {
   Result<SavedMonths> months = load_months(db->get());
   if (!months) return fail(months.error());
 
-  std::string out = "{\"data\":";
+  // Room for the whole text at once, so it is written without being moved as it grows (memory
+  // reserved but not written is not used).
+  const Dataset& d = *data;
+  const std::size_t records = d.people.size() + d.shifts.size() + d.rotations.size() + d.assignments.size() +
+                              d.weekdayRules.size() + d.timeOffTypes.size() + d.timeOff.size() + d.events.size() +
+                              d.eventExceptions.size() + d.overrides.size();
+  std::string out;
+  out.reserve(4096 + records * 256 + months->size() * 8192);
+  out += "{\"data\":";
   append_dataset_json(out, *data);
   out += ",\"months\":{";
   bool first = true;

@@ -45,13 +45,17 @@ class PendingReply {
 
  private:
   static void send(WebKitScriptMessageReply* reply, JSCContext* context, const Reply& answer) {
-    const std::string payload = encode_reply_payload(answer);
-    GBytes* bytes = g_bytes_new(payload.data(), payload.size());
+    // The bytes hand the payload itself to WebKit rather than a copy of it: a large reply is
+    // copied enough times on its way to the page.
+    auto* payload = new std::string(encode_reply_payload(answer));
+    GBytes* bytes = g_bytes_new_with_free_func(payload->data(), payload->size(), &delete_payload, payload);
     JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
     g_bytes_unref(bytes);
   }
+
+  static void delete_payload(gpointer payload) { delete static_cast<std::string*>(payload); }
 
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;

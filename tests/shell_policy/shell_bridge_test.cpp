@@ -66,6 +66,29 @@ TEST(BridgeReply, SuccessCarriesJsonAndRejectionCarriesPlainText) {
   EXPECT_EQ(dv::shell::encode_reply_payload({false, ""}), "0");
 }
 
+TEST(BridgeReply, SuccessJsonGoesInAsciiWithTheSameValues) {
+  struct Case {
+    const char* json;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"{\"name\":\"Zo\xC3\xAB\"}", "1{\"name\":\"Zo\\u00eb\"}"},              // two bytes
+      {"\"Day \xE2\x80\x93 night\"", "1\"Day \\u2013 night\""},                  // three bytes
+      {"\"\xF0\x9F\x98\x80\"", "1\"\\ud83d\\ude00\""},                           // beyond U+FFFF: a pair
+      {"\"\xEF\xBF\xBF\xC2\x80\"", "1\"\\uffff\\u0080\""},                      // the ends of the ranges
+      {"\"a\\u00e9\"", "1\"a\\u00e9\""},                                          // escapes already there stay
+      // Bytes that are not UTF-8 (a stray byte, a cut sequence, an overlong form, a surrogate)
+      // pass as they are.
+      {"\"\xFF\"", "1\"\xFF\""},
+      {"\"\xC3\"", "1\"\xC3\""},
+      {"\"\xC0\xAF\"", "1\"\xC0\xAF\""},
+      {"\"\xED\xA0\x80\"", "1\"\xED\xA0\x80\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dv::shell::encode_reply_payload({true, c.json}), c.sent) << c.json;
+  // A refusal is plain text and goes as it is.
+  EXPECT_EQ(dv::shell::encode_reply_payload({false, "Zo\xC3\xAB"}), "0Zo\xC3\xAB");
+}
+
 TEST(BridgeReply, UnknownCommandText) {
   EXPECT_EQ(dv::shell::unknown_command_text("backup"), "Command backup not found");
   EXPECT_EQ(dv::shell::unknown_command_text("plugin:http|fetch_send"), "Command plugin:http|fetch_send not found");
@@ -152,7 +175,9 @@ TEST(BridgeParts, RefusesAPlanItCannotFollowAndThenHoldsNothing) {
     HeldPieces held{{1, "kept"}};
     auto joined = join_parts(plan, {"{}"}, held);
     EXPECT_FALSE(joined.ok()) << plan;
-    if (!joined.ok()) EXPECT_NE(joined.error().find("could not be joined"), std::string::npos) << joined.error();
+    if (!joined.ok()) {
+      EXPECT_NE(joined.error().find("could not be joined"), std::string::npos) << joined.error();
+    }
     EXPECT_TRUE(held.empty()) << plan;
   }
 }

@@ -1,5 +1,7 @@
 #include "shell/policy/bridge_protocol.hpp"
 
+#include <utility>
+
 #include "config/app_config.hpp"
 
 namespace dv::shell {
@@ -80,11 +82,82 @@ Result<std::string> join_parts(std::string_view plan, const std::vector<std::str
   return joined;
 }
 
+namespace {
+
+// The code point of the well-formed UTF-8 sequence at `at` and its length, or a length of 0.
+std::pair<char32_t, std::size_t> utf8_at(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  char32_t code = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code = lead & 0x07, least = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (at + length > text.size()) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+    code = (code << 6) | (byte(at + i) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0, 0};
+  return {code, length};
+}
+
+void append_unit_escape(std::string& out, char32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+}
+
+// Appends `json` with every character outside ASCII written as a JSON escape of four hex digits
+// (a pair of them beyond U+FFFF); bytes that are not UTF-8 are passed on as they are.
+void append_ascii_json(std::string& out, std::string_view json) {
+  for (std::size_t at = 0; at < json.size();) {
+    std::size_t run = at;
+    while (run < json.size() && static_cast<unsigned char>(json[run]) < 0x80) ++run;
+    out.append(json, at, run - at);
+    at = run;
+    if (at == json.size()) break;
+    const auto [code, length] = utf8_at(json, at);
+    if (length == 0) {
+      out += json[at++];
+      continue;
+    }
+    if (code > 0xFFFF) {
+      append_unit_escape(out, 0xD800 + ((code - 0x10000) >> 10));
+      append_unit_escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      append_unit_escape(out, code);
+    }
+    at += length;
+  }
+}
+
+}  // namespace
+
 std::string encode_reply_payload(const Reply& reply) {
   std::string payload;
-  payload.reserve(reply.text.size() + 1);
+  // An escape is at most two characters longer than each byte of the UTF-8 it stands for.
+  std::size_t longer = 0;
+  if (reply.ok) {
+    for (const char c : reply.text) longer += static_cast<unsigned char>(c) < 0x80 ? 0 : 2;
+  }
+  payload.reserve(reply.text.size() + 1 + longer);
   payload += reply.ok ? '1' : '0';
-  payload += reply.text;
+  // Outside its strings JSON text is ASCII, so the page reads the same values from the escaped
+  // text. WebKit holds and copies an ASCII text at one byte a character and any other at two, in
+  // each step from the host to the page, so a large reply crosses several times faster.
+  if (reply.ok) {
+    append_ascii_json(payload, reply.text);
+  } else {
+    payload += reply.text;
+  }
   return payload;
 }
 

@@ -34,7 +34,8 @@ using HeldPieces = std::unordered_map<std::uint64_t, std::string>;
 // cannot be followed it keeps none, so the page's next call sends every piece again.
 Result<std::string> join_parts(std::string_view plan, const std::vector<std::string>& texts, HeldPieces& held);
 
-// The string handed back to the page for one reply.
+// The string handed back to the page for one reply: "1" and the value's JSON with each character
+// outside ASCII escaped, or "0" and the refusal's text.
 std::string encode_reply_payload(const Reply& reply);
 
 // The shell's rejection of a command that no one handles.
