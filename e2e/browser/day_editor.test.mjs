@@ -56,8 +56,26 @@ describe("day editor in the browser preview", () => {
       assert.equal(await dialog.locator("label", { hasText: /^D — / }).textContent(), "D — now Open D");
       assert.equal(await list.inputValue(), "open");
 
+      // The heights once they have stayed the same over three animation frames: the panel's rows out
+      // of sight take their new size a frame or more after a change.
       const heights = () =>
-        page.evaluate(() => ({ page: document.documentElement.scrollHeight, main: document.querySelector(".main").offsetHeight }));
+        page.evaluate(
+          () =>
+            new Promise((done) => {
+              const read = () => ({ page: document.documentElement.scrollHeight, main: document.querySelector(".main").offsetHeight });
+              let last = read();
+              let same = 0;
+              const next = () =>
+                requestAnimationFrame(() => {
+                  const now = read();
+                  same = now.page === last.page && now.main === last.main ? same + 1 : 0;
+                  last = now;
+                  if (same >= 3) done(now);
+                  else next();
+                });
+              next();
+            }),
+        );
       const before = await heights();
       await list.selectOption({ label: personName });
       await dialog.locator("label", { hasText: `D — now ${personName} D (edited)` }).waitFor();
