@@ -61,6 +61,16 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+Utf8Char utf8_char_at(std::string_view bytes, std::size_t i) {
+  const Utf8Step step = utf8_step(bytes, i);
+  if (!step.valid) return {0, step.length, false};
+  const auto lead = static_cast<unsigned char>(bytes[i]);
+  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code = lead & kLeadBits[step.length];
+  for (std::size_t k = 1; k < step.length; ++k) code = (code << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+  return {code, step.length, true};
+}
+
 std::string lossy_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

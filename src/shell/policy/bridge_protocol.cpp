@@ -1,7 +1,6 @@
 #include "shell/policy/bridge_protocol.hpp"
 
-#include <utility>
-
+#include "base/utf8_text.hpp"
 #include "config/app_config.hpp"
 
 namespace dv::shell {
@@ -84,31 +83,6 @@ Result<std::string> join_parts(std::string_view plan, const std::vector<std::str
 
 namespace {
 
-// The code point of the well-formed UTF-8 sequence at `at` and its length, or a length of 0.
-std::pair<char32_t, std::size_t> utf8_at(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  char32_t code = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, least = 0x10000;
-  } else {
-    return {0, 0};
-  }
-  if (at + length > text.size()) return {0, 0};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
-    code = (code << 6) | (byte(at + i) & 0x3F);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0, 0};
-  return {code, length};
-}
-
 void append_unit_escape(std::string& out, char32_t unit) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += "\\u";
@@ -124,9 +98,10 @@ void append_ascii_json(std::string& out, std::string_view json) {
     out.append(json, at, run - at);
     at = run;
     if (at == json.size()) break;
-    const auto [code, length] = utf8_at(json, at);
-    if (length == 0) {
-      out += json[at++];
+    const auto [code, length, valid] = utf8_char_at(json, at);
+    if (!valid) {
+      out.append(json, at, length);
+      at += length;
       continue;
     }
     if (code > 0xFFFF) {
