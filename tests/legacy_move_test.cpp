@@ -55,7 +55,9 @@ TEST_F(LegacyMove, NothingIsCopiedWhenTheDataFolderExistsOrTheLegacyDatabaseIsMi
     EXPECT_EQ(*moved, n);
     EXPECT_FALSE(fs::exists(l / "MOVED-TO-Dovanta.txt"));
     EXPECT_EQ(fs::exists(n), c.data_folder_exists);
-    if (fs::is_directory(n)) EXPECT_TRUE(dv::test::names_in(n).empty());
+    if (fs::is_directory(n)) {
+      EXPECT_TRUE(dv::test::names_in(n).empty());
+    }
   }
 }
 
