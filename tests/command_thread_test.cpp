@@ -15,6 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kMonth =
+    R"({"month":"2024-12","builtAt":"2024-05-03T14:07:09.120Z","frozen":true,)"
+    R"("built":{"month":"2024-12","entries":[{"date":"2024-12-02","shiftId":1,"personId":1,"status":"filled","source":"rotation"}]}})";
+
 class CommandThread : public ::testing::Test {
  protected:
   dv::test::TempDir tmp;
@@ -73,6 +77,47 @@ TEST_F(CommandThread, SavesRunInArrivalOrderOffTheCallersThreadWithTheSameReplie
     }
   }
   EXPECT_EQ(stored_subtitle(), "Key 11\n");
+}
+
+// A call through the program's dispatcher, waited for.
+dv::Reply dispatched(const std::shared_ptr<dv::AppStore>& store, std::string_view command, std::string_view args = "{}") {
+  auto promise = std::make_shared<std::promise<dv::Reply>>();
+  std::future<dv::Reply> reply = promise->get_future();
+  EXPECT_TRUE(dv::test::commands().dispatch(store, command, args, [promise](dv::Reply r) { promise->set_value(std::move(r)); }));
+  return reply.get();
+}
+
+TEST_F(CommandThread, TheStateReadAheadAnswersTheFirstLoadUnlessACommandThatMayChangeItCameFirst) {
+  dv::test::ok_value(store, "save_dataset_cmd", dv::test::save_args(with_subtitle("Before")));
+  const std::string stored = dv::test::ok_value(store, "load_state");
+
+  // init_app in between: the load answers with the text read ahead, which is what is stored.
+  dv::test::commands().read_state_ahead(store);
+  EXPECT_TRUE(dispatched(store, "init_app").ok);
+  EXPECT_EQ(store->state_read_ahead, stored);
+  const dv::Reply first = dispatched(store, "load_state");
+  EXPECT_TRUE(first.ok);
+  EXPECT_EQ(first.text, stored);
+  EXPECT_FALSE(store->state_read_ahead.has_value()) << "read ahead once, used once";
+
+  // Any other command in between: the load reads the database again.
+  struct Case {
+    const char* command;
+    std::string args;
+    const char* then_in_load;
+  };
+  const Case cases[] = {
+      {"save_dataset_cmd", dv::test::save_args(with_subtitle("After")), "\"subtitle\":\"After\""},
+      {"save_month_cmd", std::string(R"({"saved":)") + kMonth + "}", "\"2024-12\":{"},
+  };
+  for (const Case& c : cases) {
+    dv::test::commands().read_state_ahead(store);
+    EXPECT_TRUE(dispatched(store, c.command, c.args).ok) << c.command;
+    const dv::Reply load = dispatched(store, "load_state");
+    EXPECT_TRUE(load.ok);
+    EXPECT_NE(load.text.find(c.then_in_load), std::string::npos) << c.command;
+    EXPECT_EQ(load.text, dv::test::ok_value(store, "load_state")) << c.command;
+  }
 }
 
 TEST_F(CommandThread, UnknownNamesAreNotHandled) {

@@ -68,6 +68,9 @@ struct AppStore {
   PoisonableMutex<bool> needs_restore;
   // Read and written only by the thread that runs the data-file commands.
   ReloadGuard reload_guard;
+  // What `load_state` answers, read at start before the page asks; it stands for the database
+  // only until a command other than `init_app` runs (see the command bridge). Same thread.
+  std::optional<std::string> state_read_ahead;
 
   // The flag; true when its lock is poisoned.
   bool read_needs_restore() {

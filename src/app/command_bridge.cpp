@@ -11,6 +11,7 @@
 #include "app/app_store.hpp"
 #include "app/backup_commands.hpp"
 #include "app/command_table.hpp"
+#include "app/commands.hpp"
 #include "base/worker_pool.hpp"
 
 namespace dv {
@@ -22,6 +23,9 @@ constexpr std::chrono::milliseconds kQuietBeforeMemoryRelease{2000};
 // Runs a data-file command on the calling thread and replies with its outcome.
 void run_here(const Command& command, const std::shared_ptr<AppStore>& store, std::string_view args_json,
               const Responder& respond) {
+  // The state read ahead at start is what the database holds only until a command that may
+  // change it runs; `init_app` reads no data.
+  if (store && command.name != "init_app" && command.name != "load_state") store->state_read_ahead.reset();
   Reply reply;
   try {
     const PdfHost no_print;  // the data-file commands print nothing
@@ -87,6 +91,17 @@ bool CommandDispatcher::dispatch(const std::shared_ptr<AppStore>& store, std::st
   if (found->runs_on == RunsOn::WorkerPool) return invoke(store, command, args_json, respond, pdf_host);
   data_file_thread_.post([found, store, args = std::string(args_json), respond] { run_here(*found, store, args, respond); });
   return true;
+}
+
+void CommandDispatcher::read_state_ahead(const std::shared_ptr<AppStore>& store) {
+  if (!store) return;
+  data_file_thread_.post([store] {
+    try {
+      dv::read_state_ahead(*store);
+    } catch (...) {
+      // Nothing read ahead: the page's load reads the database itself.
+    }
+  });
 }
 
 void CommandDispatcher::on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event) {

@@ -42,6 +42,9 @@ class CommandDispatcher {
   bool dispatch(const std::shared_ptr<AppStore>& store, std::string_view command, std::string_view args_json,
                 const Responder& respond, const PdfHost& pdf_host = PdfHost{});
 
+  // Reads on the data-file thread, ahead of the page's first call, what `load_state` will answer.
+  void read_state_ahead(const std::shared_ptr<AppStore>& store);
+
   // Acts on the exit event only: once every command handed to `dispatch` has ended, the close
   // backup.
   void on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event);

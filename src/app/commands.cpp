@@ -1,5 +1,8 @@
 #include "app/commands.hpp"
 
+#include <optional>
+#include <utility>
+
 #include "app/app_store.hpp"
 #include "backup/close_backup.hpp"
 #include "base/utf8_text.hpp"
@@ -24,7 +27,9 @@ std::string init_app(AppStore& store) {
   return out;
 }
 
-Result<std::string> load_state(AppStore& store, ReloadGuard& guard) {
+namespace {
+
+Result<std::string> read_state(AppStore& store) {
   if (store.read_needs_restore()) return fail(store.read_open_error().value_or(kNeedsRestoreLoad));
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);
@@ -53,8 +58,21 @@ Result<std::string> load_state(AppStore& store, ReloadGuard& guard) {
     append_saved_month_json(out, saved);
   }
   out += "}}";
-  guard = ReloadGuard{};  // the page now holds what the database holds
   return out;
+}
+
+}  // namespace
+
+Result<std::string> load_state(AppStore& store, ReloadGuard& guard) {
+  std::optional<std::string> ahead = std::exchange(store.state_read_ahead, std::nullopt);
+  Result<std::string> text = ahead ? Result<std::string>(std::move(*ahead)) : read_state(store);
+  if (text) guard = ReloadGuard{};  // the page now holds what the database holds
+  return text;
+}
+
+void read_state_ahead(AppStore& store) {
+  Result<std::string> text = read_state(store);
+  if (text) store.state_read_ahead = std::move(*text);
 }
 
 namespace {

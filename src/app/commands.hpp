@@ -20,8 +20,14 @@ inline constexpr const char* kRestoreBeforeSaving = "Restore the schedule before
 // InitResult: {"dataDir","corrupt","closeBackup","error"}. Never fails; takes no database lock.
 std::string init_app(AppStore& store);
 
-// LoadStateResult: {"data": the dataset, "months": saved months by ascending month}.
+// LoadStateResult: {"data": the dataset, "months": saved months by ascending month}. The text
+// read ahead by `read_state_ahead`, when the store still holds it.
 Result<std::string> load_state(AppStore& store, ReloadGuard& guard);
+
+// Reads the text `load_state` answers into `store.state_read_ahead`, so that the page's first
+// load at start does not wait for the database; a failure leaves nothing there (the load then
+// reads and fails itself).
+void read_state_ahead(AppStore& store);
 
 // Replaces the dataset (and every saved month with clear_months). skip_backup has no effect.
 Status save_dataset_cmd(AppStore& store, ReloadGuard& guard, Dataset data, bool clear_months, bool skip_backup);

@@ -9,6 +9,8 @@ DesktopApp::DesktopApp(WorkerPool& worker_pool, shell::PathScope& opener_scope, 
 
 void DesktopApp::setup(const std::filesystem::path& documents) {
   store_ = setup_hook(documents);
+  // The window's page takes a while to start; the data it asks for first is read meanwhile.
+  commands_.read_state_ahead(store_);
   // The opener may open and show files in the data folder (saved PDFs add their own folders).
   if (store_) opener_scope_.allow_folder(store_->data_dir);
 }
