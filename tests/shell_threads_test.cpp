@@ -3,12 +3,9 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "base/worker_pool.hpp"
@@ -86,76 +83,6 @@ TEST(WorkerPool, TasksRunOffTheCallingThread) {
     pool.post([&] { off = std::this_thread::get_id() != caller; });
   }
   EXPECT_TRUE(off.load());
-}
-
-// What the pool's tasks and its quiet task did, in order, and a way to wait for an entry.
-class Journal {
- public:
-  void add(std::string entry) {
-    {
-      std::lock_guard lock(mutex_);
-      entries_.push_back(std::move(entry));
-    }
-    changed_.notify_all();
-  }
-  // Waits (at most 10 s, so that a fault fails rather than hangs) until `count` entries are there.
-  std::vector<std::string> wait_for(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return entries_.size() >= count; });
-    return entries_;
-  }
-  // Whether an entry comes within `within`.
-  bool comes_within(std::size_t count, std::chrono::milliseconds within) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, within, [&] { return entries_.size() >= count; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> entries_;
-};
-
-TEST(WorkerPool, TheQuietTaskRunsOnceAfterEachSpellOfWorkAndOnlyAfterTheQuietTime) {
-  using Clock = std::chrono::steady_clock;
-  constexpr auto kQuiet = std::chrono::milliseconds(30);
-  Journal journal;
-  Clock::time_point last_task_end;
-  Clock::time_point quiet_start;
-  dv::WorkerPool pool(1);
-  pool.run_when_quiet(kQuiet, [&] {
-    quiet_start = Clock::now();
-    journal.add("quiet");
-  });
-  for (int i = 0; i < 3; ++i) {
-    pool.post([&, i] {
-      journal.add("task " + std::to_string(i));
-      last_task_end = Clock::now();
-    });
-  }
-  EXPECT_EQ(journal.wait_for(4), (std::vector<std::string>{"task 0", "task 1", "task 2", "quiet"}));
-  EXPECT_GE(quiet_start - last_task_end, kQuiet);
-
-  pool.post([&] { journal.add("task 3"); });
-  EXPECT_EQ(journal.wait_for(6),
-            (std::vector<std::string>{"task 0", "task 1", "task 2", "quiet", "task 3", "quiet"}));
-}
-
-TEST(WorkerPool, TheQuietTaskWaitsForALongTaskOnAnotherWorker) {
-  Journal journal;
-  dv::WorkerPool pool(2);
-  pool.run_when_quiet(std::chrono::milliseconds(1), [&] { journal.add("quiet"); });
-  pool.post([&] {
-    journal.add("long task");
-    // The other worker is idle meanwhile: the quiet task must not come while this one runs.
-    if (journal.comes_within(3, std::chrono::milliseconds(300))) journal.add("quiet came beside the long task");
-    journal.add("long task ends");
-  });
-  pool.post([&] { journal.add("short task"); });
-  const std::vector<std::string> entries = journal.wait_for(4);
-  ASSERT_EQ(entries.size(), 4U);
-  EXPECT_EQ(entries[2], "long task ends");
-  EXPECT_EQ(entries[3], "quiet");
 }
 
 }  // namespace

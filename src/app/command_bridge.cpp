@@ -2,9 +2,6 @@
 // the table says; its exit event makes the close backup.
 #include "app/command_bridge.hpp"
 
-#include <malloc.h>
-
-#include <chrono>
 #include <exception>
 #include <future>
 
@@ -17,8 +14,6 @@
 namespace dv {
 
 namespace {
-
-constexpr std::chrono::milliseconds kQuietBeforeMemoryRelease{2000};
 
 // Runs a data-file command on the calling thread and replies with its outcome.
 void run_here(const Command& command, const std::shared_ptr<AppStore>& store, std::string_view args_json,
@@ -56,12 +51,7 @@ void run_on_worker_pool(WorkerPool& pool, const Command& command, std::string_vi
 
 }  // namespace
 
-CommandDispatcher::CommandDispatcher(WorkerPool& worker_pool) : worker_pool_(worker_pool) {
-  // A whole-dataset save passes several megabytes of text through the heap, which the C library
-  // keeps for reuse once it is freed. Once the data file has been quiet for a while, what is free
-  // goes back to the system; a burst of edits is not slowed by it.
-  data_file_thread_.run_when_quiet(kQuietBeforeMemoryRelease, [] { ::malloc_trim(0); });
-}
+CommandDispatcher::CommandDispatcher(WorkerPool& worker_pool) : worker_pool_(worker_pool) {}
 
 CommandDispatcher::~CommandDispatcher() = default;
 

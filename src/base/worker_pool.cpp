@@ -25,54 +25,20 @@ void WorkerPool::post(std::function<void()> task) {
   wake_.notify_one();
 }
 
-void WorkerPool::run_when_quiet(std::chrono::milliseconds quiet, std::function<void()> task) {
-  std::lock_guard lock(mutex_);
-  quiet_ = quiet;
-  quiet_task_ = std::move(task);
-}
-
-namespace {
-
-void run_swallowing(const std::function<void()>& task) {
-  try {
-    task();
-  } catch (...) {
-  }
-}
-
-}  // namespace
-
 void WorkerPool::work() {
-  std::unique_lock lock(mutex_);
-  const auto has_work = [this] { return stopping_ || !tasks_.empty(); };
   for (;;) {
-    // The worker that finds the pool idle after work waits at most the quiet time; the others,
-    // and every worker once the quiet task has run, wait for work alone.
-    bool quiet = false;
-    if (quiet_task_ && worked_since_quiet_task_ && running_ == 0) {
-      quiet = !wake_.wait_for(lock, quiet_, has_work);
-    } else {
-      wake_.wait(lock, has_work);
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;  // stopping and drained
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
     }
-    if (quiet) {
-      if (running_ == 0 && worked_since_quiet_task_) {
-        worked_since_quiet_task_ = false;
-        const std::function<void()> quiet_task = quiet_task_;
-        lock.unlock();
-        run_swallowing(quiet_task);
-        lock.lock();
-      }
-      continue;
+    try {
+      task();
+    } catch (...) {
     }
-    if (tasks_.empty()) return;  // stopping and drained
-    std::function<void()> task = std::move(tasks_.front());
-    tasks_.pop_front();
-    worked_since_quiet_task_ = true;
-    ++running_;
-    lock.unlock();
-    run_swallowing(task);
-    lock.lock();
-    --running_;
   }
 }
 

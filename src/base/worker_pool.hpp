@@ -2,7 +2,6 @@
 // HTTP request). Tasks run in the order they were posted, on whichever worker is free.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -25,11 +24,6 @@ class WorkerPool {
   // task that must reply does so itself.
   void post(std::function<void()> task);
 
-  // Runs `task` on a worker once the pool has been without work for `quiet` after a task, and
-  // again only after further tasks and another such quiet; never beside a task, nor when the
-  // pool ends. It counts from the next task on; a later call replaces the earlier task.
-  void run_when_quiet(std::chrono::milliseconds quiet, std::function<void()> task);
-
  private:
   void work();
 
@@ -37,10 +31,6 @@ class WorkerPool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
-  std::size_t running_ = 0;
-  std::function<void()> quiet_task_;
-  std::chrono::milliseconds quiet_{0};
-  bool worked_since_quiet_task_ = false;
   std::vector<std::thread> threads_;
 };
 
