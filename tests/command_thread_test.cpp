@@ -94,7 +94,8 @@ TEST_F(CommandThread, TheStateReadAheadAnswersTheFirstLoadUnlessACommandThatMayC
   // init_app in between: the load answers with the text read ahead, which is what is stored.
   dv::test::commands().read_state_ahead(store);
   EXPECT_TRUE(dispatched(store, "init_app").ok);
-  EXPECT_EQ(store->state_read_ahead, stored);
+  ASSERT_TRUE(store->state_read_ahead.has_value());
+  EXPECT_EQ(store->state_read_ahead->text, stored);
   const dv::Reply first = dispatched(store, "load_state");
   EXPECT_TRUE(first.ok);
   EXPECT_EQ(first.text, stored);
@@ -117,6 +118,36 @@ TEST_F(CommandThread, TheStateReadAheadAnswersTheFirstLoadUnlessACommandThatMayC
     EXPECT_TRUE(load.ok);
     EXPECT_NE(load.text.find(c.then_in_load), std::string::npos) << c.command;
     EXPECT_EQ(load.text, dv::test::ok_value(store, "load_state")) << c.command;
+  }
+}
+
+TEST_F(CommandThread, TheStateReadAheadIsNotServedOnceAnotherProgramHasChangedTheFile) {
+  dv::test::ok_value(store, "save_dataset_cmd", dv::test::save_args(with_subtitle("Read ahead")));
+  const fs::path file = tmp.path() / "Dovanta" / "rostavo.sqlite";
+  struct Case {
+    const char* what;
+    const char* sql;  // run by a second connection between the read-ahead and the load
+    const char* then_in_load;  // or nothing beyond being what the file holds now
+  };
+  const Case cases[] = {
+      {"a changed setting", "UPDATE settings SET value = 'Written elsewhere' WHERE key = 'subtitle'",
+       "\"subtitle\":\"Written elsewhere\""},
+      {"a removed person", "DELETE FROM person WHERE id = (SELECT min(id) FROM person)", nullptr},
+  };
+  for (const Case& c : cases) {
+    dv::test::commands().read_state_ahead(store);
+    ASSERT_TRUE(dispatched(store, "init_app").ok);  // the read-ahead has run: the same thread, in order
+    ASSERT_TRUE(store->state_read_ahead.has_value()) << c.what;
+    const std::string ahead = store->state_read_ahead->text;
+    {
+      dv::Connection other = dv::test::open_file(file);
+      dv::test::exec_on(other.get(), c.sql);
+    }
+    const dv::Reply load = dispatched(store, "load_state");
+    ASSERT_TRUE(load.ok) << load.text;
+    EXPECT_NE(load.text, ahead) << c.what;
+    if (c.then_in_load != nullptr) EXPECT_NE(load.text.find(c.then_in_load), std::string::npos) << c.what;
+    EXPECT_EQ(load.text, dv::test::ok_value(store, "load_state")) << c.what << ": what the file holds now";
   }
 }
 

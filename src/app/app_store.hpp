@@ -1,6 +1,7 @@
 // The host's one shared application state and its poisonable locks.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -58,6 +59,14 @@ class PoisonableMutex {
   T value_;
 };
 
+// The text `load_state` answers, with the connection's `PRAGMA data_version` when it was read:
+// another connection's commit to the file since then changes that number.
+struct StateReadAhead {
+  std::string text;
+  std::int64_t data_version = 0;
+  bool operator==(const StateReadAhead&) const = default;
+};
+
 struct AppStore {
   AppStore(std::filesystem::path dir, Connection connection, std::optional<std::string> error, bool restore)
       : data_dir(std::move(dir)), db(std::move(connection)), open_error(std::move(error)), needs_restore(restore) {}
@@ -69,8 +78,9 @@ struct AppStore {
   // Read and written only by the thread that runs the data-file commands.
   ReloadGuard reload_guard;
   // What `load_state` answers, read at start before the page asks; it stands for the database
-  // only until a command other than `init_app` runs (see the command bridge). Same thread.
-  std::optional<std::string> state_read_ahead;
+  // only until a command other than `init_app` runs (see the command bridge), and only while no
+  // other program has changed the file since. Same thread.
+  std::optional<StateReadAhead> state_read_ahead;
 
   // The flag; true when its lock is poisoned.
   bool read_needs_restore() {

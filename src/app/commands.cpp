@@ -29,13 +29,19 @@ std::string init_app(AppStore& store) {
 
 namespace {
 
-Result<std::string> read_state(AppStore& store) {
-  if (store.read_needs_restore()) return fail(store.read_open_error().value_or(kNeedsRestoreLoad));
-  auto db = store.db.lock();
-  if (db.poisoned()) return fail(kDatabaseLockPoisoned);
-  Result<Dataset> data = load_dataset(db->get());
+// The number SQLite changes when another connection commits to the file; none when it cannot
+// be read (the text read ahead then counts as stale).
+std::optional<std::int64_t> data_version(sqlite3* db) {
+  Result<Statement> query = Statement::prepare(db, "PRAGMA data_version");
+  if (!query || query->step() != SQLITE_ROW) return std::nullopt;
+  return query->column_int(0);
+}
+
+// LoadStateResult of the open database; the caller holds its lock.
+Result<std::string> state_text(sqlite3* db) {
+  Result<Dataset> data = load_dataset(db);
   if (!data) return fail(data.error());
-  Result<SavedMonths> months = load_months(db->get());
+  Result<SavedMonths> months = load_months(db);
   if (!months) return fail(months.error());
 
   // Room for the whole text at once, so it is written without being moved as it grows (memory
@@ -61,18 +67,33 @@ Result<std::string> read_state(AppStore& store) {
   return out;
 }
 
+// The state `load_state` answers: `ahead` when no other program has changed the file since it
+// was read, else what the database holds now.
+Result<std::string> read_state(AppStore& store, std::optional<StateReadAhead> ahead) {
+  if (store.read_needs_restore()) return fail(store.read_open_error().value_or(kNeedsRestoreLoad));
+  auto db = store.db.lock();
+  if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+  if (ahead && data_version(db->get()) == ahead->data_version) return std::move(ahead->text);
+  return state_text(db->get());
+}
+
 }  // namespace
 
 Result<std::string> load_state(AppStore& store, ReloadGuard& guard) {
-  std::optional<std::string> ahead = std::exchange(store.state_read_ahead, std::nullopt);
-  Result<std::string> text = ahead ? Result<std::string>(std::move(*ahead)) : read_state(store);
+  Result<std::string> text = read_state(store, std::exchange(store.state_read_ahead, std::nullopt));
   if (text) guard = ReloadGuard{};  // the page now holds what the database holds
   return text;
 }
 
 void read_state_ahead(AppStore& store) {
-  Result<std::string> text = read_state(store);
-  if (text) store.state_read_ahead = std::move(*text);
+  if (store.read_needs_restore()) return;
+  auto db = store.db.lock();
+  if (db.poisoned()) return;
+  // The number first: a commit by another program while the text is read makes them differ.
+  const std::optional<std::int64_t> version = data_version(db->get());
+  if (!version) return;
+  Result<std::string> text = state_text(db->get());
+  if (text) store.state_read_ahead = StateReadAhead{std::move(*text), *version};
 }
 
 namespace {
