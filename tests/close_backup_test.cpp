@@ -164,4 +164,72 @@ TEST_F(CloseBackup, FailuresOfTheCopyAndOfTheSwapKeepTheFormerBackup) {
   EXPECT_EQ(result.error(), "Not a directory (os error 20)");
 }
 
+// A schedule file that holds no records (new at this start, or never saved to since) never
+// replaces a close backup, and the page is offered that backup before the setup wizard while it
+// holds a schedule; the first save of the planner's own ends both.
+TEST(CloseBackupOfAnEmptyFile, KeepsTheFormerBackupAndOffersItUntilTheFirstSave) {
+  dv::test::TempDir tmp;
+  const fs::path data = tmp.path() / "Dovanta";
+  const fs::path backup = data / "backup" / "dovanta-backup.sqlite";
+  const auto offered = [](const std::shared_ptr<dv::AppStore>& store) {
+    return nlohmann::json::parse(ok_value(store, "init_app"))["offerCloseBackup"];
+  };
+
+  // No close backup yet: the first close of a new file writes one (it holds no records), and a
+  // close backup without records is not offered.
+  dv::test::commands().on_run_event(dv::setup_hook(tmp.path()), dv::RunEvent::Exit);
+  ASSERT_TRUE(fs::exists(backup));
+  EXPECT_EQ(offered(dv::setup_hook(tmp.path())), false);
+
+  {
+    const auto store = dv::setup_hook(tmp.path());
+    ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("small.json")));
+    EXPECT_EQ(offered(store), false);
+    dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
+  }
+  const std::string schedule = read_file(backup);
+  ASSERT_EQ(dv::test::query_file(backup, "SELECT count(*) FROM person"), "3\n");
+
+  // The file is gone: this start makes a new one; the next start finds it as that one left it.
+  fs::remove(data / "rostavo.sqlite");
+  for (const char* start : {"the start that made the file", "a later start on the unsaved file"}) {
+    SCOPED_TRACE(start);
+    const auto store = dv::setup_hook(tmp.path());
+    const nlohmann::json init = nlohmann::json::parse(ok_value(store, "init_app"));
+    EXPECT_EQ(init["corrupt"], false);
+    EXPECT_EQ(init["closeBackup"]["path"], backup.string());
+    EXPECT_EQ(init["offerCloseBackup"], true);
+    ok_value(store, "load_state");
+    dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
+    EXPECT_EQ(read_file(backup), schedule);
+    const std::string log = read_file(data / "logs" / "rostavo.log");
+    EXPECT_TRUE(log.ends_with(" close backup kept: the schedule file holds no records\n")) << log;
+  }
+
+  // The planner's first save (the setup wizard's whole dataset) ends the offer; that close replaces it.
+  const auto store = dv::setup_hook(tmp.path());
+  ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("medium.json"), /*clear_months=*/true));
+  EXPECT_EQ(offered(store), false);
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
+  EXPECT_EQ(dv::test::query_file(backup, "SELECT count(*) FROM person"), "40\n");
+}
+
+// Restoring the offered backup ends the offer as well.
+TEST(CloseBackupOfAnEmptyFile, RestoringTheOfferedBackupEndsTheOffer) {
+  dv::test::TempDir tmp;
+  const fs::path data = tmp.path() / "Dovanta";
+  {
+    const auto store = dv::setup_hook(tmp.path());
+    ok_value(store, "save_dataset_cmd", dv::test::save_args(dv::test::fixture("small.json")));
+    dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
+  }
+  fs::remove(data / "rostavo.sqlite");
+  const auto store = dv::setup_hook(tmp.path());
+  const nlohmann::json init = nlohmann::json::parse(ok_value(store, "init_app"));
+  ASSERT_EQ(init["offerCloseBackup"], true);
+  EXPECT_EQ(ok_value(store, "restore_backup", "{\"path\":" + init["closeBackup"]["path"].dump() + "}"), "null");
+  EXPECT_EQ(nlohmann::json::parse(ok_value(store, "init_app"))["offerCloseBackup"], false);
+  EXPECT_EQ(dv::test::query_file(data / "rostavo.sqlite", "SELECT count(*) FROM person"), "3\n");
+}
+
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(CommandBridge, InitAppOnANormalStart) {
   std::string data_dir;
   dv::append_json_text(data_dir, (tmp.path() / "Dovanta").string());
   EXPECT_EQ(ok_value(store, "init_app"),
-            "{\"dataDir\":" + data_dir + ",\"corrupt\":false,\"closeBackup\":null,\"error\":null}");
+            "{\"dataDir\":" + data_dir + ",\"corrupt\":false,\"closeBackup\":null,\"error\":null,\"offerCloseBackup\":false}");
   EXPECT_EQ(ok_value(store, "list_backups"), "[]");
 }
 

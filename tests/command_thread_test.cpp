@@ -146,7 +146,9 @@ TEST_F(CommandThread, TheStateReadAheadIsNotServedOnceAnotherProgramHasChangedTh
     const dv::Reply load = dispatched(store, "load_state");
     ASSERT_TRUE(load.ok) << load.text;
     EXPECT_NE(load.text, ahead) << c.what;
-    if (c.then_in_load != nullptr) EXPECT_NE(load.text.find(c.then_in_load), std::string::npos) << c.what;
+    if (c.then_in_load != nullptr) {
+      EXPECT_NE(load.text.find(c.then_in_load), std::string::npos) << c.what;
+    }
     EXPECT_EQ(load.text, dv::test::ok_value(store, "load_state")) << c.what << ": what the file holds now";
   }
 }

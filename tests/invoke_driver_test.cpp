@@ -59,7 +59,7 @@ TEST(InvokeDriver, AWholeSession) {
   ASSERT_EQ(first.size(), 7u);
   EXPECT_EQ(first[0], nlohmann::json::parse(R"({"ok":true,"value":{"dataDir":)" +
                                             nlohmann::json((documents / "Dovanta").string()).dump() +
-                                            R"(,"corrupt":false,"closeBackup":null,"error":null}})"));
+                                            R"(,"corrupt":false,"closeBackup":null,"error":null,"offerCloseBackup":false}})"));
 
   const nlohmann::json fresh = first[1]["value"];
   std::vector<std::string> presets;

@@ -431,22 +431,82 @@ TEST(RestoreOverADamagedFile, ReplacesTheFileAndKeepsTheDamagedOneAside) {
   EXPECT_EQ(nlohmann::json::parse(ok_value(store, "load_state"))["data"], nlohmann::json::parse(dv::test::fixture("small.json")));
 }
 
-TEST(RestoreOnAFallbackStart, FillsTheInMemoryDatabaseAndClearsTheState) {
-  dv::test::TempDir tmp;
-  dv::test::write_file(tmp.path() / "Quenwick Rostavo" / "rostavo.sqlite", "not a database");
-  const auto store = dv::setup_hook(tmp.path());
-  const fs::path good = dv::test::make_database_file(tmp.path() / "good.sqlite", dv::test::fixture("small.json"));
-  EXPECT_EQ(ok_value(store, "restore_backup", path_args(good)), "null");
-  const nlohmann::json init = nlohmann::json::parse(ok_value(store, "init_app"));
-  EXPECT_EQ(init["corrupt"], false);
-  EXPECT_TRUE(init["error"].is_null());
-  EXPECT_EQ(nlohmann::json::parse(ok_value(store, "load_state"))["data"], nlohmann::json::parse(dv::test::fixture("small.json")));
-  EXPECT_FALSE(fs::exists(tmp.path() / "Dovanta" / "rostavo.sqlite")) << "the content lives in memory";
-  EXPECT_FALSE(fs::exists(tmp.path() / "Dovanta" / ".restore-rollback.sqlite"));
-  // With the flag clear, the exit copies the restored content into the close backup.
-  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
-  EXPECT_EQ(dv::test::query_file(tmp.path() / "Dovanta" / "backup" / "dovanta-backup.sqlite", "SELECT count(*) FROM person"),
-            "3\n");
+// A fallback start runs on an in-memory stand-in; a restore there writes the data folder's file,
+// the program works on that file from then on, and the next start opens it. A restore that fails
+// leaves no file behind and the fallback as it was.
+TEST(RestoreOnAFallbackStart, WritesTheDataFoldersFileAndWorksOnItFromThenOn) {
+  const struct {
+    const char* name;
+    void (*prepare)(const fs::path& documents);
+    bool kept_aside;  // what stood at the file's name is kept as rostavo-damaged-<time>.sqlite
+  } cases[] = {
+      {"unverifiable legacy move",
+       [](const fs::path& documents) {
+         dv::test::write_file(documents / "Quenwick Rostavo" / "rostavo.sqlite", "not a database");
+       },
+       false},
+      {"data file that cannot be opened",
+       [](const fs::path& documents) { fs::create_directories(documents / "Dovanta" / "rostavo.sqlite" / "inside"); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dv::test::TempDir tmp;
+    const fs::path documents = tmp.path() / "Documents";
+    const fs::path data = documents / "Dovanta";
+    const fs::path file = data / "rostavo.sqlite";
+    c.prepare(documents);
+    const auto store = dv::setup_hook(documents);
+    ASSERT_EQ(nlohmann::json::parse(ok_value(store, "init_app"))["corrupt"], true);
+    const auto stand_in = [&] {
+      auto db = store->db.lock();
+      return dv::is_in_memory(db->get());
+    };
+    ASSERT_TRUE(stand_in());
+    const auto damaged_copies = [&] {
+      std::vector<std::string> kept;
+      for (const std::string& name : names_in(data)) {
+        if (name.rfind("rostavo-damaged-", 0) == 0) kept.push_back(name);
+      }
+      return kept;
+    };
+
+    // A restore that fails its checks in the new file: nothing new stays, the fallback goes on.
+    const fs::path broken_v1 = make_version1_file(tmp.path() / "v1.sqlite", /*with_rotation_table=*/false);
+    EXPECT_EQ(rejection(store, "restore_backup", path_args(broken_v1)).rfind("migration 2 failed", 0), 0u);
+    EXPECT_EQ(fs::is_directory(file), c.kept_aside) << "what stood there is back";
+    EXPECT_EQ(fs::exists(file), c.kept_aside);
+    EXPECT_EQ(names_in(data).count("rostavo.sqlite-journal"), 0u);
+    EXPECT_TRUE(damaged_copies().empty());
+    EXPECT_TRUE(stand_in());
+    EXPECT_EQ(nlohmann::json::parse(ok_value(store, "init_app"))["corrupt"], true);
+
+    const fs::path good = dv::test::make_database_file(tmp.path() / "good.sqlite", dv::test::fixture("small.json"));
+    EXPECT_EQ(ok_value(store, "restore_backup", path_args(good)), "null");
+    const nlohmann::json init = nlohmann::json::parse(ok_value(store, "init_app"));
+    EXPECT_EQ(init["corrupt"], false);
+    EXPECT_TRUE(init["error"].is_null());
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(dv::test::query_file(file, "SELECT count(*) FROM person"), "3\n") << "the restore is in the file";
+    EXPECT_FALSE(stand_in());
+    EXPECT_EQ(damaged_copies().size(), c.kept_aside ? 1u : 0u);
+    EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
+
+    // The session's saves (after the page's reload) reach the file, and so does the close backup.
+    EXPECT_EQ(nlohmann::json::parse(ok_value(store, "load_state"))["data"], nlohmann::json::parse(dv::test::fixture("small.json")));
+    ok_value(store, "save_dataset_cmd", save_args(dv::test::fixture("medium.json")));
+    EXPECT_EQ(dv::test::query_file(file, "SELECT count(*) FROM person"), "40\n");
+    dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
+    EXPECT_EQ(dv::test::query_file(data / "backup" / "dovanta-backup.sqlite", "SELECT count(*) FROM person"), "40\n");
+
+    // The next start opens that file: no fallback, the session's schedule, no offer of the backup.
+    const auto next = dv::setup_hook(documents);
+    const nlohmann::json next_init = nlohmann::json::parse(ok_value(next, "init_app"));
+    EXPECT_EQ(next_init["corrupt"], false);
+    EXPECT_EQ(next_init["offerCloseBackup"], false);
+    EXPECT_TRUE(nlohmann::json::parse(ok_value(next, "load_state"))["data"] ==
+                nlohmann::json::parse(dv::test::loaded_form(tmp.path() / "reference", dv::test::fixture("medium.json"))));
+  }
 }
 
 // A rollback copy that runs out of space part-way is removed, not left in the data folder.

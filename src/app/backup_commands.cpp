@@ -3,7 +3,10 @@
 #include <filesystem>
 
 #include "app/app_store.hpp"
+#include "app/data_folder.hpp"
+#include "backup/content_check.hpp"
 #include "backup/copies.hpp"
+#include "backup/damaged_file_swap.hpp"
 #include "backup/offpc_copy.hpp"
 #include "backup/restore.hpp"
 #include "base/file_sync.hpp"
@@ -49,9 +52,12 @@ Status restore_backup(AppStore& store, const std::string& path) {
   if (Result<std::int32_t> valid = validate_backup_file(source); !valid) return fail(valid.error());
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);
-  if (Status restored = restore_content(*db, store.data_dir, source, store.read_needs_restore()); !restored) {
-    return restored;
-  }
+  // The in-memory stand-in of a start that could not open (or move) the file is not what the next
+  // start opens: the restore writes the data folder's file and the store works on it from now on.
+  const Status restored = is_in_memory(db->get())
+                              ? restore_by_swap(store.data_dir, *db, store.data_dir / kDatabaseFileName, source)
+                              : restore_content(*db, store.data_dir, source, store.read_needs_restore());
+  if (!restored) return restored;
   {
     auto flag = store.needs_restore.lock();
     if (!flag.poisoned()) *flag = false;
@@ -64,13 +70,37 @@ Status restore_backup(AppStore& store, const std::string& path) {
   return {};
 }
 
+namespace {
+
+// Whether the open database is known to hold no records; a check that fails counts as no.
+bool holds_no_records(sqlite3* db) {
+  const Result<bool> holds = holds_records(db);
+  return holds && !*holds;
+}
+
+}  // namespace
+
 void close_backup_at_exit(AppStore& store) {
   if (store.read_needs_restore()) return;
   auto db = store.db.lock();
   if (db.poisoned()) return;
+  if (holds_no_records(db->get()) && close_backup_info(store.data_dir)) {
+    append_log(store.data_dir, "close backup kept: the schedule file holds no records");
+    return;
+  }
   if (Result<fs::path> written = close_backup(db->get(), store.data_dir); !written) {
     append_log(store.data_dir, "close backup failed: " + written.error());
   }
+}
+
+bool close_backup_offered(AppStore& store) {
+  if (store.read_needs_restore()) return false;
+  {
+    auto db = store.db.lock();
+    if (db.poisoned() || !holds_no_records(db->get())) return false;
+  }
+  const Result<bool> holds = file_holds_records(store.data_dir / kBackupFolderName / kCloseBackupName);
+  return holds && *holds;
 }
 
 }  // namespace dv

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app_store.hpp"
+#include "app/backup_commands.hpp"
 #include "backup/close_backup.hpp"
 #include "base/utf8_text.hpp"
 #include "repo/dataset_load.hpp"
@@ -23,7 +24,7 @@ std::string init_app(AppStore& store) {
   out += backup ? backup_info_json(*backup) : "null";
   out += ",\"error\":";
   if (error) append_json_text(out, *error); else out += "null";
-  out += '}';
+  out += close_backup_offered(store) ? ",\"offerCloseBackup\":true}" : ",\"offerCloseBackup\":false}";
   return out;
 }
 

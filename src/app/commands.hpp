@@ -17,7 +17,9 @@ struct AppStore;
 inline constexpr const char* kNeedsRestoreLoad = "The schedule file needs to be restored.";
 inline constexpr const char* kRestoreBeforeSaving = "Restore the schedule before saving.";
 
-// InitResult: {"dataDir","corrupt","closeBackup","error"}. Never fails; takes no database lock.
+// InitResult: {"dataDir","corrupt","closeBackup","error","offerCloseBackup"}. Never fails.
+// The database lock is taken only to see whether the file holds any records (no offer while
+// the lock is poisoned or a restore is needed).
 std::string init_app(AppStore& store);
 
 // LoadStateResult: {"data": the dataset, "months": saved months by ascending month}. The text

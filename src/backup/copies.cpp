@@ -66,18 +66,25 @@ std::string table_name_from_row(sqlite3_stmt* row) {
                                                        static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
 }
 
-Result<std::int64_t> table_signature(sqlite3* db) {
+Result<std::vector<std::string>> plain_table_names(sqlite3* db) {
   std::vector<std::string> names;
-  {
-    auto list = Statement::prepare(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-    if (!list) return fail(list.error());
-    int rc;
-    while ((rc = list->step()) == SQLITE_ROW) names.push_back(table_name_from_row(list->get()));
-    if (rc != SQLITE_DONE) return fail(last_error(db));
+  auto list = Statement::prepare(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+  if (!list) return fail(list.error());
+  int rc;
+  while ((rc = list->step()) == SQLITE_ROW) {
+    std::string name = table_name_from_row(list->get());
+    if (is_plain_table_name(name)) names.push_back(std::move(name));
   }
+  if (rc != SQLITE_DONE) return fail(last_error(db));
+  return names;
+}
+
+Result<std::int64_t> table_signature(sqlite3* db) {
+  // Every name is listed before any table is counted.
+  const Result<std::vector<std::string>> names = plain_table_names(db);
+  if (!names) return fail(names.error());
   std::int64_t total = 0;
-  for (const std::string& name : names) {
-    if (!is_plain_table_name(name)) continue;  // only checked names go into SQL text
+  for (const std::string& name : *names) {
     auto count = count_rows(db, name);
     if (!count) return fail(count.error());
     total += *count;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/result.hpp"
 
@@ -21,6 +22,11 @@ Result<std::int64_t> table_signature(sqlite3* db);
 
 // The first column of a table-list row, as text.
 std::string table_name_from_row(sqlite3_stmt* row);
+
+// The names of the database's own tables, in the order SQLite lists them, leaving out every name
+// with a character other than ASCII letters, digits and the underscore: only these names go into
+// SQL text.
+Result<std::vector<std::string>> plain_table_names(sqlite3* db);
 
 // table_signature of a file opened read-only.
 Result<std::int64_t> file_signature(const std::filesystem::path& path);

@@ -44,11 +44,14 @@ class SetAside {
  public:
   SetAside(fs::path live, fs::path aside) : live_(std::move(live)), aside_(std::move(aside)) {}
 
+  // Moves whatever stands under the live names; nothing there is nothing to move.
   Status move_aside() {
     std::error_code ec;
-    fs::rename(live_, aside_, ec);
-    if (ec) return fail(os_error_text(ec));
-    moved_.push_back("");
+    if (anything_at(live_)) {
+      fs::rename(live_, aside_, ec);
+      if (ec) return fail(os_error_text(ec));
+      moved_.push_back("");
+    }
     for (std::string_view suffix : kCompanions) {
       if (!anything_at(with_suffix(live_, suffix))) continue;
       fs::rename(with_suffix(live_, suffix), with_suffix(aside_, suffix), ec);
@@ -62,9 +65,12 @@ class SetAside {
     return {};
   }
 
-  // Whatever now stands under the live names goes; the damaged files return to them.
+  bool moved_any() const { return !moved_.empty(); }
+
+  // Whatever now stands under the live names is the restore's and goes; what was moved returns.
   void put_back() {
     std::error_code ignored;
+    remove_quietly(live_);
     for (std::string_view suffix : kCompanions) remove_quietly(with_suffix(live_, suffix));
     for (const std::string& suffix : moved_) fs::rename(with_suffix(aside_, suffix), with_suffix(live_, suffix), ignored);
     moved_.clear();
@@ -107,7 +113,7 @@ Status restore_by_swap(const fs::path& data_dir, Connection& connection, const f
   (void)sync_file(live);
   (void)sync_folder(live.parent_path());
   connection = std::move(*fresh);  // closes the connection to the damaged file, now aside
-  append_log(data_dir, "damaged schedule kept as " + path_text(aside));
+  if (damaged.moved_any()) append_log(data_dir, "damaged schedule kept as " + path_text(aside));
   return {};
 }
 

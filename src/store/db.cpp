@@ -15,6 +15,11 @@ Result<Connection> open_connection(const std::string& path, int flags) {
   return db;
 }
 
+bool is_in_memory(sqlite3* db) {
+  const char* file = sqlite3_db_filename(db, "main");
+  return file == nullptr || *file == '\0';
+}
+
 std::string last_error(sqlite3* db) { return sqlite3_errmsg(db); }
 
 Status exec(sqlite3* db, const char* sql) {

@@ -25,6 +25,9 @@ inline constexpr int kReadWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREAT
 // The failure is SQLite's error text.
 Result<Connection> open_connection(const std::string& path, int flags);
 
+// Whether the connection's main database lives in memory only (it has no file).
+bool is_in_memory(sqlite3* db);
+
 // SQLite's message for the connection's last error.
 std::string last_error(sqlite3* db);
 
