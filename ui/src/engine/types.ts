@@ -242,6 +242,11 @@ export interface InitResult {
   corrupt: boolean;
   closeBackup: BackupInfo | null;
   error: string | null;
+  /**
+   * The installed program's schedule file holds nothing yet (new, never saved to) while the close
+   * backup holds a schedule: the page offers that backup before the setup wizard.
+   */
+  offerCloseBackup?: boolean;
 }
 
 export interface LoadStateResult {

@@ -56,6 +56,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   const [error, setError] = useState<string | null>(null);
   const [corrupt, setCorrupt] = useState(false);
   const [closeBackup, setCloseBackup] = useState<BackupInfo | null>(null);
+  const [offerCloseBackup, setOfferCloseBackup] = useState(false);
   const [dataDir, setDataDir] = useState("");
   const [data, setData] = useState<Dataset>(emptyDataset);
   const [months, setMonths] = useState<SavedMonths>({});
@@ -103,7 +104,9 @@ export function ScheduleProvider({ children, storage: given }: { children: React
           return;
         }
         await reload();
-        if (alive) setReady(true);
+        if (!alive) return;
+        setOfferCloseBackup(init.offerCloseBackup === true && init.closeBackup !== null);
+        setReady(true);
       } catch (e) {
         if (!alive) return;
         setError(e instanceof Error ? e.message : OPEN_FAILED);
@@ -209,6 +212,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
       await queue.whenIdle();
       await storage.restore(path);
       await reload();
+      setOfferCloseBackup(false);
       setCorrupt(false);
       setError(null);
     },
@@ -229,6 +233,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   }, [storage]);
 
   const dismissBanner = useCallback(() => setBannerDismissed(true), []);
+  const declineCloseBackup = useCallback(() => setOfferCloseBackup(false), []);
 
   // Where the month is not on screen (the editing screens), only the rail's counts and the hidden
   // print copy show the build: an edit there is built once its own frame is painted, so typing
@@ -265,6 +270,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
       error,
       corrupt,
       closeBackup,
+      offerCloseBackup,
       dataDir,
       data,
       months,
@@ -289,11 +295,12 @@ export function ScheduleProvider({ children, storage: given }: { children: React
       restore,
       restoreNamed: restoreFrom,
       refreshBackups,
+      declineCloseBackup,
     }),
     [
-      ready, error, corrupt, closeBackup, dataDir, data, months, month, view, bannerDismissed, saveFailed,
+      ready, error, corrupt, closeBackup, offerCloseBackup, dataDir, data, months, month, view, bannerDismissed, saveFailed,
       storage, today, live, shown, dirty, dismissBanner, update, buildMonthNow, replaceAll, reload,
-      backupNow, chooseBackupFolder, restore, restoreFrom, refreshBackups,
+      backupNow, chooseBackupFolder, restore, restoreFrom, refreshBackups, declineCloseBackup,
     ],
   );
 

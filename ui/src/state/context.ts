@@ -12,6 +12,8 @@ export interface ScheduleContextValue {
   error: string | null;
   corrupt: boolean;
   closeBackup: BackupInfo | null;
+  /** The close backup is offered before the setup wizard (see InitResult.offerCloseBackup). */
+  offerCloseBackup: boolean;
   dataDir: string;
   data: Dataset;
   months: SavedMonths;
@@ -37,6 +39,8 @@ export interface ScheduleContextValue {
   restore(): Promise<boolean>;
   restoreNamed(path: string): Promise<void>;
   refreshBackups(): Promise<void>;
+  /** Goes on to the setup wizard without the offered close backup. */
+  declineCloseBackup(): void;
 }
 
 export const ScheduleContext = createContext<ScheduleContextValue | null>(null);

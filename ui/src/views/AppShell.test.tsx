@@ -190,3 +190,45 @@ describe("damaged-file screen", () => {
     expect(storage.callsOf("restore")).toEqual([]);
   });
 });
+
+describe("close backup offered before the setup wizard", () => {
+  const closeBackup = { name: "dovanta-backup.sqlite", path: "/d/backup/dovanta-backup.sqlite", modifiedAt: "2026-03-05 14:03" };
+  const newFile = () => dataset((d) => (d.settings.wizardDone = false));
+
+  it.each([
+    [true, closeBackup, true],
+    [false, closeBackup, false],
+    [undefined, closeBackup, false],
+    [true, null, false],
+  ])("offer %j with close backup %j shows the offer: %j", async (offer, backup, shown) => {
+    const storage = new FakeStorage(newFile());
+    storage.initResult = { dataDir: "/d", corrupt: false, closeBackup: backup, error: null, offerCloseBackup: offer };
+    storage.backups = backup ? [backup] : [];
+    const { container } = await shell(storage);
+    expect(screen.queryByRole("heading", { name: "The schedule file is new" }) !== null).toBe(shown);
+    expect(container.querySelector(".wizard") !== null).toBe(!shown);
+  });
+
+  it("restores the offered copy into the running phase, or goes on to the setup wizard", async () => {
+    const storage = new FakeStorage(newFile());
+    storage.initResult = { dataDir: "/d", corrupt: false, closeBackup, error: null, offerCloseBackup: true };
+    storage.backups = [closeBackup];
+    const { container } = await shell(storage);
+    expect(screen.getByText("The schedule file holds nothing yet, but the copy saved when the app last closed holds a schedule.")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Restore from a file" }).className).toBe("ghost");
+    expect(container.querySelector(".rail")).toBeNull();
+    storage.data = dataset();  // what the restore puts in the file
+    fireEvent.click(screen.getByRole("button", { name: "Restore the copy saved when the app last closed (2026-03-05 14:03)" }));
+    await waitFor(() => expect(container.querySelector(".rail")).not.toBeNull());
+    expect(storage.callsOf("restore")).toEqual([[closeBackup.path]]);
+
+    cleanup();
+    const declined = new FakeStorage(newFile());
+    declined.initResult = { dataDir: "/d", corrupt: false, closeBackup, error: null, offerCloseBackup: true };
+    declined.backups = [closeBackup];
+    const second = await shell(declined);
+    fireEvent.click(screen.getByRole("button", { name: "Start a new schedule" }));
+    await waitFor(() => expect(second.container.querySelector(".wizard")).not.toBeNull());
+    expect(declined.callsOf("restore")).toEqual([]);
+  });
+});

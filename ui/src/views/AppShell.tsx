@@ -79,6 +79,17 @@ export function AppShell() {
     );
   }
   if (error !== null) return <CenterCard title="Could not open the schedule" help={error} />;
+  if (state.offerCloseBackup && state.closeBackup) {
+    return (
+      <DamagedFileScreen
+        newFile={{ startNew: state.declineCloseBackup }}
+        error={null}
+        closeBackup={state.closeBackup}
+        restoreNamed={state.restoreNamed}
+        restore={state.restore}
+      />
+    );
+  }
   if (!data.settings.wizardDone || view === "wizard") {
     return <SetupWizard reopen={data.settings.wizardDone} />;
   }
