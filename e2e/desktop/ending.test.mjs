@@ -7,7 +7,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
-import { isRunning, programPath, programWindows, startWithDataset } from "../lib/app.mjs";
+import { isRunning, programPath, programWindows, startWithDataset, typeKeyByKey, webProcessesOf } from "../lib/app.mjs";
 import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
@@ -32,19 +32,7 @@ async function typeSubtitle(session, text) {
       timeoutMs: 60000,
     });
   }
-  await session.executeAsync(
-    `const [text, done] = arguments;
-     const input = [...document.querySelectorAll("label.field")].find((l) => l.firstChild.textContent === "Subtitle").querySelector("input");
-     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-     (async () => {
-       for (let n = 1; n <= text.length; n++) {
-         setValue.call(input, text.slice(0, n));
-         input.dispatchEvent(new Event("input", { bubbles: true }));
-         await new Promise((resolve) => setTimeout(resolve, 0));
-       }
-     })().then(() => done(true));`,
-    [text],
-  );
+  await typeKeyByKey(session, { label: "Subtitle", text });
 }
 
 /** Starts the program without a driver in `home`; resolves {child, ended} once it runs. */
@@ -75,16 +63,40 @@ test("SIGTERM right after a burst of edits: every edit reaches the file and the 
 test("a second termination signal ends the program at once, without waiting for the page", async () => {
   started = await startWithDataset(fixture("small"));
   const { app, pid } = started;
-  // A page whose queue never settles holds the first signal's close for the whole bounded wait.
+  // A page whose queue never settles holds the first signal's close for as long as it answers.
   await app.session.execute(`window.__neverSettles = new Promise(() => {});
     window.__dovantaSettle = () => { window.__closing = true; return window.__neverSettles; };`);
   process.kill(pid, "SIGINT");
   await waitFor(() => app.session.execute("return window.__closing === true"), { what: "the close to ask the page" });
   process.kill(pid, "SIGHUP");
-  // Well inside the page's bounded wait of five seconds.
   await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 4000 });
   assert.equal(existsSync(join(dataDir(app.home), "backup", "dovanta-backup.sqlite")), false, "no close backup after the second signal");
 });
+
+for (const [how, signal] of [
+  ["hangs", "SIGSTOP"],
+  ["is gone", "SIGKILL"],
+]) {
+  test(`a page whose web process ${how} no longer holds up the close; the close backup is still written`, async () => {
+    started = await startWithDataset(fixture("small"));
+    const { app, pid } = started;
+    await app.session.execute(`window.__neverSettles = new Promise(() => {});
+      window.__dovantaSettle = () => { window.__closing = true; return window.__neverSettles; };`);
+    process.kill(pid, "SIGTERM");
+    await waitFor(() => app.session.execute("return window.__closing === true"), { what: "the close to ask the page" });
+    const [web] = webProcessesOf(pid);
+    assert.ok(web, "the program's web process");
+    try {
+      process.kill(web, signal);
+      await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 60000, intervalMs: 250 });
+    } finally {
+      if (isRunning(web)) process.kill(web, "SIGKILL");
+    }
+    const backup = join(dataDir(app.home), "backup", "dovanta-backup.sqlite");
+    assert.equal(existsSync(backup), true, "the close backup was written");
+    assert.equal(sql(backup, "SELECT count(*) FROM person"), String(fixture("small").people.length));
+  });
+}
 
 test("a second start on the same data folder leaves one window and the first window's edits in the file; after a kill the next start runs", async () => {
   started = await startWithDataset(fixture("small"));

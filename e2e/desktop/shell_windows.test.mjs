@@ -1,6 +1,6 @@
 // Message boxes and closing the window, seen from the X server: alert() does not wait, confirm()
-// waits for the box and answers false when it is closed without OK, and closing the window gives
-// the page's save queue a bounded time to settle before the program ends.
+// waits for the box and answers false when it is closed without OK, and closing the window waits
+// for the page's save queue to settle, however long that takes, before the program ends.
 import { test, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync } from "node:fs";
@@ -120,15 +120,25 @@ test("closing the window waits for the page's settle function before the program
   await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 15000 });
 });
 
-test("a settle function that never finishes holds the close for a bounded time only", async () => {
+test("a settle function that has not finished holds the close past any fixed time, until it finishes", async () => {
   const { pid, main } = await startWithPid();
   await pageSettleInstalled();
   // The pending promise is kept reachable from the page: WebKit drops a call whose promise was collected.
-  await app.session.execute(`window.__neverSettles = new Promise(() => {}); window.__dovantaSettle = () => window.__neverSettles;`);
+  await app.session.execute(`window.__dovantaSettle = () => {
+    window.__closingSince = Date.now();
+    window.__pending = new Promise((resolve) => (window.__release = resolve));
+    return window.__pending;
+  };`);
   closeWindow(main.id);
-  await delay(2000);
-  assert.equal(isRunning(pid), true, "did not wait for the page at all");
-  await waitFor(() => !isRunning(pid), { what: "the program to end despite the page", timeoutMs: 15000 });
+  // Six seconds by the page's own clock: more than the fixed wait the close once gave the page.
+  await waitFor(() => app.session.execute("return window.__closingSince !== undefined && Date.now() - window.__closingSince > 6000"), {
+    what: "six seconds of closing",
+    timeoutMs: 30000,
+  });
+  assert.equal(isRunning(pid), true, "ended while the page was still settling");
+  // The window may go before the driver has its answer.
+  await app.session.execute("window.__release()").catch(() => undefined);
+  await waitFor(() => !isRunning(pid), { what: "the program to end once the page has settled", timeoutMs: 15000 });
 });
 
 test("closing the window without a settle function ends the program", async () => {

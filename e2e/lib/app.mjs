@@ -1,7 +1,7 @@
 // Starts the real program under WebKitWebDriver with a private home folder.
 import { execFileSync } from "node:child_process";
 import { readdirSync, readlinkSync, readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { homeEnv, makeHome, removeHome } from "./home.mjs";
 import { startDriver, waitFor } from "./webdriver.mjs";
@@ -13,14 +13,15 @@ export function programPath() {
 }
 
 /**
- * Starts the program with --automation (plus `args`) in a fresh home folder, or in `home` (which
- * then stays), and waits until the page has loaded. Returns {session, home, stop}.
+ * Starts the program with --automation (plus `args`, and `env` added to its environment) in a fresh
+ * home folder, or in `home` (which then stays), and waits until the page has loaded. Returns
+ * {session, home, stop}.
  */
-export async function startApp({ args = [], home: given } = {}) {
+export async function startApp({ args = [], home: given, env: extraEnv = {} } = {}) {
   const home = given ?? makeHome();
   const dropHome = given ? async () => {} : () => removeHome(home);
   // Core X input events, so that key presses the tests send to a message box reach GTK.
-  const env = homeEnv(home, { GDK_CORE_DEVICE_EVENTS: "1" });
+  const env = homeEnv(home, { GDK_CORE_DEVICE_EVENTS: "1", ...extraEnv });
   const driver = await startDriver({ env });
   let session;
   try {
@@ -58,6 +59,18 @@ export function invokeInPage(session, command, args) {
   );
 }
 
+/**
+ * The environment that gives the program a slow disk: each sync of its data file (and journal)
+ * waits `ms` milliseconds first (an LD_PRELOAD library the test build makes beside the program).
+ */
+export function slowDataFileEnv(ms = 100) {
+  return {
+    LD_PRELOAD: join(dirname(programPath()), "libdovanta_slow_sync.so"),
+    DOVANTA_SLOW_SYNC_PATH: "rostavo.sqlite",
+    DOVANTA_SLOW_SYNC_MS: String(ms),
+  };
+}
+
 /** The id of the running program whose home folder is `home` (read from /proc), or null. */
 export function programPid(home) {
   for (const entry of readdirSync("/proc")) {
@@ -71,6 +84,28 @@ export function programPid(home) {
     }
   }
   return null;
+}
+
+/** The ids of the web processes (WebKitWebProcess, inside their sandbox) that the program `pid` started. */
+export function webProcessesOf(pid) {
+  const parents = new Map();
+  const names = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "latin1");
+      const close = stat.lastIndexOf(")");
+      names.set(Number(entry), stat.slice(stat.indexOf("(") + 1, close));
+      parents.set(Number(entry), Number(stat.slice(close + 2).split(" ")[1]));
+    } catch {
+      // the process ended
+    }
+  }
+  const descends = (child) => {
+    for (let at = parents.get(child); at !== undefined && at > 1; at = parents.get(at)) if (at === pid) return true;
+    return false;
+  };
+  return [...names].filter(([id, name]) => name.startsWith("WebKitWebProces") && descends(id)).map(([id]) => id);
 }
 
 export function isRunning(pid) {
@@ -156,6 +191,45 @@ export async function countQuestionAnswers(session) {
   };
 }
 
+/** Reloads the page on the view `hash` and waits until the reloaded page shows `ready` (a selector). */
+export async function reloadOnView(session, hash, ready) {
+  await session.execute(`window.__beforeReload = true; location.hash = '${hash}'; location.reload()`);
+  await waitFor(() => session.execute(`return !window.__beforeReload && !!document.querySelector('${ready}')`), {
+    what: `the page on ${hash}`,
+    timeoutMs: 60000,
+  });
+}
+
+const LABELLED_INPUT = `const input = [...document.querySelectorAll(within + " label.field")]
+  .find((l) => l.firstChild.textContent === label).querySelector("input");`;
+
+/**
+ * Types `text` into the text box labelled `label` (inside the elements `within` selects, or
+ * anywhere) key by key, each key in a task of its own as a quick typist's keys come, then runs the
+ * script `then` in the task of the last key. Resolves once that has run.
+ */
+export async function typeKeyByKey(session, { within = "", label, text, then = "" }) {
+  await session.executeAsync(
+    `const [within, label, text, done] = arguments;
+     ${LABELLED_INPUT}
+     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+     (async () => {
+       for (let n = 1; n <= text.length; n++) {
+         setValue.call(input, text.slice(0, n));
+         input.dispatchEvent(new Event("input", { bubbles: true }));
+         await new Promise((resolve) => setTimeout(resolve, 0));
+       }
+       ${then}
+     })().then(() => done(true));`,
+    [within, label, text],
+  );
+}
+
+/** What the text box labelled `label` (inside `within`) shows. */
+export function fieldValue(session, { within = "", label }) {
+  return session.execute(`const [within, label] = arguments; ${LABELLED_INPUT} return input.value;`, [within, label]);
+}
+
 /** Resolves once every save the page has queued has settled. */
 export async function pageSettled(session) {
   await session.executeAsync(`
@@ -165,11 +239,11 @@ export async function pageSettled(session) {
 }
 
 /**
- * Starts the program, stores `dataset` through the real save command and reloads the page on the
- * month view. Returns {app, pid, mainId}.
+ * Starts the program (with `options` as startApp takes them), stores `dataset` through the real save
+ * command and reloads the page on the month view. Returns {app, pid, mainId}.
  */
-export async function startWithDataset(dataset) {
-  const app = await startApp();
+export async function startWithDataset(dataset, options = {}) {
+  const app = await startApp(options);
   const pid = await waitFor(() => programPid(app.home), { what: "the program's process", timeoutMs: 60000 });
   const [{ id: mainId }] = await waitFor(() => {
     const windows = programWindows(pid);

@@ -5,6 +5,8 @@ Usage: x11_windows.py list <pid>          -> one line per window: "<id> <width>x
        x11_windows.py enter <window id>   -> sends a press and release of the Return key to that window
        x11_windows.py down <window id>    -> the same with the Down arrow key
        x11_windows.py click <window id> <x> <y>  -> clicks the left button at that point of the window (XTest)
+       x11_windows.py rightclick <window id> <x> <y>  -> the same with the right button
+       x11_windows.py popups                     -> one line per shown pop-up window (menus): "<id> <width>x<height>"
        x11_windows.py pixel <window id> <x> <y>  -> the colour at that point of the window as rrggbb
        x11_windows.py watch <window id> <x> <y> <width> <height>
            -> raises the window, prints "ready" once that rectangle has kept its pixels for a fifth of a
@@ -182,7 +184,17 @@ def main():
             event.xkey.same_screen = 1
             x11.XSendEvent(display, window, 1, mask, ctypes.byref(event))
         x11.XFlush(display)
-    elif sys.argv[1] == "click":
+    elif sys.argv[1] == "popups":
+        root, parent = Window(), Window()
+        children, count = ctypes.POINTER(Window)(), ctypes.c_uint()
+        x11.XQueryTree(display, x11.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(parent),
+                       ctypes.byref(children), ctypes.byref(count))
+        for i in range(count.value):
+            attributes = WindowAttributes()
+            x11.XGetWindowAttributes(display, children[i], ctypes.byref(attributes))
+            if attributes.map_state == 2 and attributes.override_redirect:  # IsViewable
+                print(f"{children[i]} {attributes.width}x{attributes.height}")
+    elif sys.argv[1] in ("click", "rightclick"):
         xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
         xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
         xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
@@ -190,8 +202,9 @@ def main():
         x11.XTranslateCoordinates(display, Window(int(sys.argv[2])), x11.XDefaultRootWindow(display), int(sys.argv[3]),
                                   int(sys.argv[4]), ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
         xtst.XTestFakeMotionEvent(display, -1, x.value, y.value, 0)
-        xtst.XTestFakeButtonEvent(display, 1, 1, 0)
-        xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+        button = 1 if sys.argv[1] == "click" else 3
+        xtst.XTestFakeButtonEvent(display, button, 1, 0)
+        xtst.XTestFakeButtonEvent(display, button, 0, 0)
         x11.XFlush(display)
     elif sys.argv[1] == "pixel":
         image = x11.XGetImage(display, Window(int(sys.argv[2])), int(sys.argv[3]), int(sys.argv[4]), 1, 1,

@@ -67,7 +67,7 @@ void send_exit(Shell::Impl& shell) {
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // A termination request (logging out, `kill`, Ctrl+C or a closed terminal) closes the window the
-// way its close button does: the page's queued saves get their bounded wait, the loop ends and
+// way its close button does: the page settles its queued saves first, the loop ends and
 // the exit path writes the close backup. Only the first request does: the watches go and the
 // signals get back their default action, so a second one ends the program at once.
 gboolean on_termination_signal(gpointer data) {

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 
 #include "shell/main_window.hpp"
@@ -24,6 +25,7 @@ struct Shell::Impl {
   WebKitWebContext* web_context = nullptr;
   WebKitUserContentManager* content_manager = nullptr;
   HeldPieces held_pieces;  // argument pieces the page's bridge may name again (main thread only)
+  bool page_committed = false;  // the page's first document has been shown
   bool closing = false;  // the page is being asked to finish its saves
   bool closed = false;   // the window is gone
   bool exit_sent = false;  // the exit event went out
@@ -43,7 +45,12 @@ void install_bridge(Shell::Impl& shell);
 // text when GTK cannot make it.
 Status create_main_window(Shell::Impl& shell);
 
-// Asks the page to finish its saves (bounded wait), then destroys the window.
+// Calls `then` once the page in `view` has settled every queued save (window.__dovantaSettle),
+// or once it has stopped answering (its web process gone, or a probe script unanswered for a
+// while). Main thread.
+void settle_page(WebKitWebView* view, std::function<void()> then);
+
+// Asks the page to finish its saves (see settle_page), then destroys the window.
 void request_close(Shell::Impl& shell);
 
 // Lets WebKitWebDriver take over the window's web view (only with --automation).

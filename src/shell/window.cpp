@@ -1,8 +1,10 @@
 // Window `main`: a GtkWindow holding the web view that shows the embedded page.
 #include <string>
+#include <vector>
 
 #include "config/assets.hpp"
 #include "shell/policy/bridge_protocol.hpp"
+#include "shell/policy/page_navigation.hpp"
 #include "shell/main_window.hpp"
 #include "shell/page_print.hpp"
 #include "shell/shell_impl.hpp"
@@ -11,17 +13,40 @@ namespace dv::shell {
 
 namespace {
 
+// A navigation that replaces the page's document (a reload included) first lets the page settle
+// its queued saves, as closing does; the held decision is then used, or ignored when the window
+// is closing meanwhile. The first load, and a change of only the part after "#", go at once.
+void navigate_after_settling(Shell::Impl& shell, WebKitWebView* view, WebKitPolicyDecision* decision) {
+  g_object_ref(decision);
+  settle_page(view, [&shell, decision] {
+    if (shell.closing || shell.closed) {
+      webkit_policy_decision_ignore(decision);
+    } else {
+      webkit_policy_decision_use(decision);
+    }
+    g_object_unref(decision);
+  });
+}
+
 // Only our own page may be shown; links to elsewhere go to the opener (the page script).
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  auto& shell = *static_cast<Shell::Impl*>(data);
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (uri != nullptr && is_own_page(uri)) {
+      if (uri == nullptr || !is_own_page(uri) || shell.closing || shell.closed) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      const char* shown = webkit_web_view_get_uri(view);
+      const bool reload = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD;
+      if (!shell.page_committed || stays_in_document(shown != nullptr ? shown : "", uri, reload)) {
         webkit_policy_decision_use(decision);
       } else {
-        webkit_policy_decision_ignore(decision);
+        navigate_after_settling(shell, view, decision);
       }
       return TRUE;
     }
@@ -31,6 +56,53 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     default:
       return FALSE;
   }
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Shell::Impl*>(data)->page_committed = true;
+}
+
+MenuItem menu_item_of(WebKitContextMenuItem* item) {
+  if (webkit_context_menu_item_is_separator(item)) return MenuItem::Separator;
+  switch (webkit_context_menu_item_get_stock_action(item)) {
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT: return MenuItem::Cut;
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY: return MenuItem::Copy;
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE: return MenuItem::Paste;
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT: return MenuItem::PasteAsPlainText;
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE: return MenuItem::Delete;
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: return MenuItem::SelectAll;
+    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI: return MenuItem::InsertEmoji;
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS: return MenuItem::InputMethods;
+    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE: return MenuItem::Unicode;
+    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS: return MenuItem::SpellingGuess;
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND: return MenuItem::NoGuessesFound;
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING: return MenuItem::IgnoreSpelling;
+    case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING: return MenuItem::LearnSpelling;
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR: return MenuItem::IgnoreGrammar;
+    default: return MenuItem::Other;
+  }
+}
+
+// The web view's own menu keeps only its editing items (text boxes); Back, Forward, Stop, Reload
+// and the rest go. Returns TRUE (no menu at all) when nothing is left.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  std::vector<WebKitContextMenuItem*> items;
+  std::vector<MenuItem> kinds;
+  for (GList* at = webkit_context_menu_get_items(menu); at != nullptr; at = at->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(at->data);
+    items.push_back(item);
+    kinds.push_back(menu_item_of(item));
+  }
+  const std::vector<bool> kept = kept_menu_items(kinds);
+  bool any = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (kept[i]) {
+      any = true;
+    } else {
+      webkit_context_menu_remove(menu, items[i]);
+    }
+  }
+  return any ? FALSE : TRUE;
 }
 
 // The page asked to close (window.close(), or a WebDriver closing the window).
@@ -81,7 +153,9 @@ Status create_main_window(Shell::Impl& shell) {
   g_object_unref(settings);
   if (view_widget == nullptr) return fail("could not create the web view");
   WebKitWebView* view = WEBKIT_WEB_VIEW(view_widget);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &shell);
   handle_page_print(view);
 

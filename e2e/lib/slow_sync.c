@@ -1,0 +1,41 @@
+/* A slow disk for the desktop tests, loaded with LD_PRELOAD: every fsync and fdatasync of a file
+ * whose path contains $DOVANTA_SLOW_SYNC_PATH first waits $DOVANTA_SLOW_SYNC_MS milliseconds
+ * (100 when unset). Other files sync at their usual speed. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static void wait_if_slow(int fd) {
+  const char* part = getenv("DOVANTA_SLOW_SYNC_PATH");
+  if (part == NULL || *part == '\0') return;
+  char link[64];
+  char path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, path, sizeof path - 1);
+  if (length < 0) return;
+  path[length] = '\0';
+  if (strstr(path, part) == NULL) return;
+  const char* ms_text = getenv("DOVANTA_SLOW_SYNC_MS");
+  const long ms = ms_text != NULL ? atol(ms_text) : 100;
+  struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0) {
+  }
+}
+
+int fsync(int fd) {
+  static int (*real)(int);
+  if (real == NULL) real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+  wait_if_slow(fd);
+  return real(fd);
+}
+
+int fdatasync(int fd) {
+  static int (*real)(int);
+  if (real == NULL) real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
+  wait_if_slow(fd);
+  return real(fd);
+}
