@@ -37,7 +37,7 @@ test("init_app round-trips through the bridge with the data folder under Documen
   const reply = await invokeInPage(app.session, "init_app", {});
   assert.deepEqual(reply, {
     ok: true,
-    value: { dataDir: join(app.home, "Documents", "Dovanta"), corrupt: false, closeBackup: null, error: null },
+    value: { dataDir: join(app.home, "Documents", "Dovanta"), corrupt: false, closeBackup: null, error: null, offerCloseBackup: false },
   });
 });
 

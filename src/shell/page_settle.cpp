@@ -113,7 +113,14 @@ class PageSettle {
 }  // namespace
 
 void settle_page(WebKitWebView* view, std::function<void()> then) {
-  (new PageSettle(view, std::move(then)))->start();
+  PageSettle* wait = nullptr;
+  try {
+    wait = new PageSettle(view, then);
+  } catch (...) {
+    then();  // no wait without memory for it: go on at once
+    return;
+  }
+  wait->start();
 }
 
 }  // namespace dv::shell

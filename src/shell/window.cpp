@@ -1,11 +1,11 @@
 // Window `main`: a GtkWindow holding the web view that shows the embedded page.
 #include <string>
-#include <vector>
 
 #include "config/assets.hpp"
 #include "shell/policy/bridge_protocol.hpp"
 #include "shell/policy/page_navigation.hpp"
 #include "shell/main_window.hpp"
+#include "shell/page_menu.hpp"
 #include "shell/page_print.hpp"
 #include "shell/shell_impl.hpp"
 
@@ -18,6 +18,7 @@ namespace {
 // is closing meanwhile. The first load, and a change of only the part after "#", go at once.
 void navigate_after_settling(Shell::Impl& shell, WebKitWebView* view, WebKitPolicyDecision* decision) {
   g_object_ref(decision);
+  // settle_page calls back at once when it cannot wait.
   settle_page(view, [&shell, decision] {
     if (shell.closing || shell.closed) {
       webkit_policy_decision_ignore(decision);
@@ -60,49 +61,6 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<Shell::Impl*>(data)->page_committed = true;
-}
-
-MenuItem menu_item_of(WebKitContextMenuItem* item) {
-  if (webkit_context_menu_item_is_separator(item)) return MenuItem::Separator;
-  switch (webkit_context_menu_item_get_stock_action(item)) {
-    case WEBKIT_CONTEXT_MENU_ACTION_CUT: return MenuItem::Cut;
-    case WEBKIT_CONTEXT_MENU_ACTION_COPY: return MenuItem::Copy;
-    case WEBKIT_CONTEXT_MENU_ACTION_PASTE: return MenuItem::Paste;
-    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT: return MenuItem::PasteAsPlainText;
-    case WEBKIT_CONTEXT_MENU_ACTION_DELETE: return MenuItem::Delete;
-    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: return MenuItem::SelectAll;
-    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI: return MenuItem::InsertEmoji;
-    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS: return MenuItem::InputMethods;
-    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE: return MenuItem::Unicode;
-    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS: return MenuItem::SpellingGuess;
-    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND: return MenuItem::NoGuessesFound;
-    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING: return MenuItem::IgnoreSpelling;
-    case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING: return MenuItem::LearnSpelling;
-    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR: return MenuItem::IgnoreGrammar;
-    default: return MenuItem::Other;
-  }
-}
-
-// The web view's own menu keeps only its editing items (text boxes); Back, Forward, Stop, Reload
-// and the rest go. Returns TRUE (no menu at all) when nothing is left.
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
-  std::vector<WebKitContextMenuItem*> items;
-  std::vector<MenuItem> kinds;
-  for (GList* at = webkit_context_menu_get_items(menu); at != nullptr; at = at->next) {
-    auto* item = static_cast<WebKitContextMenuItem*>(at->data);
-    items.push_back(item);
-    kinds.push_back(menu_item_of(item));
-  }
-  const std::vector<bool> kept = kept_menu_items(kinds);
-  bool any = false;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (kept[i]) {
-      any = true;
-    } else {
-      webkit_context_menu_remove(menu, items[i]);
-    }
-  }
-  return any ? FALSE : TRUE;
 }
 
 // The page asked to close (window.close(), or a WebDriver closing the window).
@@ -155,7 +113,7 @@ Status create_main_window(Shell::Impl& shell) {
   WebKitWebView* view = WEBKIT_WEB_VIEW(view_widget);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
-  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  keep_editing_menu_only(view);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), &shell);
   handle_page_print(view);
 
