@@ -137,6 +137,26 @@ export function closeWindow(id) {
   execFileSync("python3", [x11Helper, "close", id]);
 }
 
+/**
+ * Closes the program's window from its title bar, waits for the program to end by itself (its
+ * queued saves and the close backup), then stops the driver of `app`.
+ */
+export async function closeFromTitleBar(app) {
+  const pid = await waitFor(() => programPid(app.home), { what: "the program's process" });
+  const [main] = await waitFor(() => {
+    const windows = programWindows(pid);
+    return windows.length === 1 ? windows : null;
+  }, { what: "the main window" });
+  // The close is sent again every two seconds until the program has ended: a close event that a
+  // loaded machine delivers before the window takes input is lost, and a repeated one is ignored.
+  await waitFor(() => {
+    if (!isRunning(pid)) return true;
+    if (programWindows(pid).some((w) => w.id === main.id)) closeWindow(main.id);
+    return false;
+  }, { what: "the program to end", intervalMs: 2000, timeoutMs: 60000 });
+  await app.stop();
+}
+
 /** Presses the Down arrow key in a window. */
 export function pressDown(id) {
   execFileSync("python3", [x11Helper, "down", id]);
