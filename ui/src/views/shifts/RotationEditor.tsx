@@ -1,7 +1,7 @@
 // The editor of one rotation on the Shifts and rotations screen.
 import { useRef, useState } from "react";
 import type { Rotation } from "../../engine/types";
-import { InputField } from "../../fields";
+import { DateField, InputField } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 import { PHASE_HELP } from "../people/phaseHelp";
 import {
@@ -50,9 +50,8 @@ export function RotationEditor({ rotation }: { rotation: Rotation }) {
       <h2>Editing: {title || "Untitled rotation"}</h2>
       <div className="row">
         <InputField label="Name" size="grow" value={rotation.name} onText={(name) => edit((target) => (target.name = name))} />
-        <InputField
+        <DateField
           label="Start date (day 1 of the cycle)"
-          type="date"
           value={rotation.anchorDate}
           onText={(date) => {
             if (date !== "") edit((target) => (target.anchorDate = date));
