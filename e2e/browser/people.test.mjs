@@ -88,6 +88,8 @@ describe("People screen in the browser preview", () => {
       await page.keyboard.press("Enter");
       await list.waitFor({ state: "detached" });
       await page.getByRole("button", { name: `Rotation: ${WEEKDAYS_PRESET}` }).waitFor();
+      // The keyboard stays on the menu, which now shows the choice.
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), `Rotation: ${WEEKDAYS_PRESET}`);
 
       await page.waitForFunction(
         ([key, name]) => JSON.parse(localStorage.getItem(key) ?? "{}").data?.rotations?.some((r) => r.name === name),

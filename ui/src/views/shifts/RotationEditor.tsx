@@ -18,7 +18,16 @@ import {
 const PATTERN_HINT = `Dark days are work days. ${PHASE_HELP} For 2-2-3 (Pitman), one crew uses 0 and the other uses 7.`;
 
 // The editor of one rotation: name, start date, length, work days and the guarded delete.
-export function RotationEditor({ rotation }: { rotation: Rotation }) {
+export function RotationEditor({
+  rotation,
+  focusName = false,
+  onDeleted,
+}: {
+  rotation: Rotation;
+  /** The Name box takes the focus when the editor opens (a rotation just made). */
+  focusName?: boolean;
+  onDeleted?(): void;
+}) {
   const { data } = useSchedule();
   const write = useWrite();
   const edit = (change: (target: Rotation) => void) =>
@@ -43,13 +52,20 @@ export function RotationEditor({ rotation }: { rotation: Rotation }) {
     const question = `Delete ${title || "this rotation"}? No one is assigned to it.`;
     if (!(await Promise.resolve(window.confirm(question)))) return;
     write((draft) => void deleteRotation(draft, rotation.id));
+    onDeleted?.();
   }
 
   return (
     <div className="editor-section stack">
       <h2>Editing: {title || "Untitled rotation"}</h2>
       <div className="row">
-        <InputField label="Name" size="grow" value={rotation.name} onText={(name) => edit((target) => (target.name = name))} />
+        <InputField
+          label="Name"
+          size="grow"
+          value={rotation.name}
+          autoFocus={focusName}
+          onText={(name) => edit((target) => (target.name = name))}
+        />
         <DateField
           label="Start date (day 1 of the cycle)"
           value={rotation.anchorDate}
