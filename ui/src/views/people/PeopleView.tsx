@@ -1,11 +1,12 @@
 // The People screen: the add form and roster on the left, the editor of the chosen person on the right.
-import { memo, useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { Employment } from "../../engine/types";
 import { ChoiceField, EMPLOYMENT_CHOICES, InputField } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 import { badgeShown } from "../../edits/records";
 import "./people.css";
 import { PersonEditor } from "./PersonEditor";
+import { placeEditor } from "./placeEditor";
 import { personToAdd, referencedPersonIds, rosterOrder } from "../../edits/personRules";
 
 interface RosterRowProps {
@@ -65,22 +66,19 @@ export function PeopleView() {
   const [nameText, setNameText] = useState("");
   const [employment, setEmployment] = useState<Employment>("full");
   const [selectedId, setSelectedId] = useState<number | null>(() => data.people[0]?.id ?? null);
-  // A person chosen in the roster brings the editor into sight: far down a long roster it would
-  // otherwise be a page or more away (above it, or below it in a narrow window).
+  // A person chosen in the roster (or just added) brings the editor into sight: far down a long
+  // roster it would otherwise be a page or more away (above it, or below it in a narrow window).
+  // `reveal` is a new object for every choice, also of the person already chosen.
   const editorCard = useRef<HTMLDivElement>(null);
-  const reveal = useRef(false);
+  const [reveal, setReveal] = useState<{ how: "chosen" | "added" } | null>(null);
   const choose = useCallback((id: number) => {
-    reveal.current = true;
     setSelectedId(id);
+    setReveal({ how: "chosen" });
   }, []);
-  useEffect(() => {
-    if (!reveal.current) return;
-    reveal.current = false;
-    const card = editorCard.current;
-    if (card === null) return;
-    card.scrollTop = 0;
-    card.scrollIntoView?.({ block: "nearest" });
-  }, [selectedId]);
+  useLayoutEffect(() => {
+    // An added person is seen from the add form: a narrow window is not scrolled away from it.
+    if (reveal !== null && editorCard.current !== null) placeEditor(editorCard.current, reveal.how === "chosen");
+  }, [reveal]);
 
   const add = () => {
     const person = personToAdd(data.people, showPeopleBy, { id: idText, name: nameText, employment });
@@ -89,6 +87,7 @@ export function PeopleView() {
       d.people.push(person);
     });
     setSelectedId(person.id);
+    setReveal({ how: "added" });
     setIdText("");
     setNameText("");
   };
