@@ -9,7 +9,7 @@ const OFFERED_FIRST = " Part-timers are offered first when you fill an open slot
 
 export function PeopleStep({ answers, change }: StepProps) {
   const { people } = answers;
-  const { add, removed } = useRemoveFocus();
+  const { add, onRemove } = useRemoveFocus();
   const edit = (i: number, patch: Partial<WizardPerson>) =>
     change({ people: replaceAt(people, i, { ...people[i], ...patch }) });
   const prints =
@@ -28,14 +28,7 @@ export function PeopleStep({ answers, change }: StepProps) {
             choices={EMPLOYMENT_CHOICES}
             onChoose={(employment) => edit(i, { employment })}
           />
-          <button
-            type="button"
-            className="danger"
-            onClick={(event) => {
-              removed(event.currentTarget, i);
-              change({ people: removeAt(people, i) });
-            }}
-          >
+          <button type="button" className="danger" onClick={onRemove(i, () => change({ people: removeAt(people, i) }))}>
             Remove
           </button>
         </div>

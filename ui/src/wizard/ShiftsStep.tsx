@@ -6,7 +6,7 @@ import { useRemoveFocus } from "./useRemoveFocus";
 
 export function ShiftsStep({ answers, change }: StepProps) {
   const { shifts } = answers;
-  const { add, removed } = useRemoveFocus();
+  const { add, onRemove } = useRemoveFocus();
   return (
     <>
       <h2>Shifts</h2>
@@ -14,14 +14,7 @@ export function ShiftsStep({ answers, change }: StepProps) {
       {shifts.map((code, i) => (
         <div className="row" key={i}>
           <InputField label="Code" type="text" value={code} onText={(text) => change({ shifts: replaceAt(shifts, i, text) })} />
-          <button
-            type="button"
-            className="danger"
-            onClick={(event) => {
-              removed(event.currentTarget, i);
-              change({ shifts: removeAt(shifts, i) });
-            }}
-          >
+          <button type="button" className="danger" onClick={onRemove(i, () => change({ shifts: removeAt(shifts, i) }))}>
             Remove
           </button>
         </div>

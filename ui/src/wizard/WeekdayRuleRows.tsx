@@ -11,7 +11,7 @@ const WEDNESDAY = 3;
 
 export function WeekdayRuleRows({ answers, change }: StepProps) {
   const { rules } = answers;
-  const { add, removed } = useRemoveFocus();
+  const { add, onRemove } = useRemoveFocus();
   const codes = nonBlankCodes(answers.shifts);
   const keyed = answers.people.filter((row) => personKey(row) !== "");
   const people = keyed.map((row) => ({ value: personKey(row), label: personTitle(row) }));
@@ -35,14 +35,7 @@ export function WeekdayRuleRows({ answers, change }: StepProps) {
           {rule.kind === "always_works" && (
             <ShiftCodeField codes={codes} value={rule.shift} onChange={(shift) => edit(i, { shift })} />
           )}
-          <button
-            type="button"
-            className="danger"
-            onClick={(event) => {
-              removed(event.currentTarget, i);
-              change({ rules: removeAt(rules, i) });
-            }}
-          >
+          <button type="button" className="danger" onClick={onRemove(i, () => change({ rules: removeAt(rules, i) }))}>
             Remove
           </button>
         </div>

@@ -1,10 +1,11 @@
 // Where the keyboard goes when a row of a wizard list is removed, so it is not dropped on the page.
-import { useCallback, useLayoutEffect, useRef } from "react";
+import { useCallback, useLayoutEffect, useRef, type MouseEvent } from "react";
 
 /**
- * `removed(button, index)` is called from a row's Remove (a `danger` button in a `.row` of the step's
- * card). Once the list is drawn again, the Remove of the row that took the removed row's place has the
- * focus, else the Remove of the row before it, else the list's Add button (`add`).
+ * `onRemove(index, remove)` is the click handler of the Remove of row `index` (a `danger` button in a
+ * `.row` of the step's card), which runs `remove`. Once the list is drawn again, the Remove of the row
+ * that took the removed row's place has the focus, else the Remove of the row before it, else the
+ * list's Add button (`add`).
  */
 export function useRemoveFocus() {
   const add = useRef<HTMLButtonElement>(null);
@@ -19,10 +20,14 @@ export function useRemoveFocus() {
     next?.focus();
   });
 
-  const removed = useCallback((button: HTMLElement, index: number) => {
-    const scope = button.closest(".row")?.parentElement;
-    if (scope) pending.current = { scope, index };
-  }, []);
+  const onRemove = useCallback(
+    (index: number, remove: () => void) => (event: MouseEvent<HTMLElement>) => {
+      const scope = event.currentTarget.closest(".row")?.parentElement;
+      if (scope) pending.current = { scope, index };
+      remove();
+    },
+    [],
+  );
 
-  return { add, removed };
+  return { add, onRemove };
 }
