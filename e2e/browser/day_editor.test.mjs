@@ -1,11 +1,13 @@
 // The day editor in the browser preview: open a day from the month grid, change who works a shift, see the
-// grid follow and the change survive a reload; open a flagged day from the review view.
+// grid follow and the change survive a reload; open a flagged day from the review view; work it as a
+// modal window from the keyboard.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { fixture, launchBrowser, previewDocument, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
 const medium = fixture("medium");
 const mediumDocument = previewDocument(medium);
+const largeDocument = previewDocument(fixture("large"));
 
 // On 10 March 2026 the fixture has taken shift D (id 1) off its rotation person with a "remove" override.
 const DATE = "2026-03-10";
@@ -20,8 +22,8 @@ before(async () => {
 });
 after(() => server?.close());
 
-/** The month view of March 2026, reached through its print preview's Back button whatever today's month. */
-async function openMarch(page) {
+/** The month view of the month whose print preview is open, reached through its Back button whatever today's month. */
+async function backToMonth(page) {
   await page.locator(".preview-bar button", { hasText: "Back" }).click();
   await page.waitForSelector(".month-grid");
 }
@@ -45,7 +47,7 @@ describe("day editor in the browser preview", () => {
     try {
       await seedStorage(page, server.url, STORAGE_KEY, mediumDocument);
       await page.goto(`${server.url}#/print/2026-03`);
-      await openMarch(page);
+      await backToMonth(page);
       assert.equal(await firstLine(page).textContent(), "Open D");
       assert.match(await firstLine(page).getAttribute("class"), /\bopen\b/);
 
@@ -102,7 +104,7 @@ describe("day editor in the browser preview", () => {
 
       await page.evaluate(() => (location.hash = "#/print/2026-03"));
       await page.reload();
-      await openMarch(page);
+      await backToMonth(page);
       assert.equal(await firstLine(page).textContent(), `${personName} D`);
       await dayCell(page).click();
       assert.equal(await page.getByRole("dialog").getByLabel(/^D — /).inputValue(), `p:${person.id}`);
@@ -118,7 +120,7 @@ describe("day editor in the browser preview", () => {
     try {
       await seedStorage(page, server.url, STORAGE_KEY, mediumDocument);
       await page.goto(`${server.url}#/print/2026-03`);
-      await openMarch(page);
+      await backToMonth(page);
       await page.locator(".rail .nav", { hasText: "Review" }).click();
       const card = page.locator(".card").filter({ has: page.getByRole("heading", { name: "Double booked" }) });
       const row = card.locator(".flag-row").first();
@@ -135,6 +137,70 @@ describe("day editor in the browser preview", () => {
       await page.locator(".modal-back").click({ position: { x: 100, y: 400 } });
       await dialog.waitFor({ state: "detached" });
       assert.equal(await page.locator("main.main h1").textContent(), "Review · March 2026");
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  it("is a modal window for the keyboard: focus goes in, Tab stays in, Escape and Close give it back to the day", async () => {
+    const browser = await launchBrowser();
+    const { page } = browser;
+    try {
+      // The large team: 18 active shifts make a day taller than the window.
+      await seedStorage(page, server.url, STORAGE_KEY, largeDocument);
+      await page.goto(`${server.url}#/print/2026-11`);
+      await backToMonth(page);
+      const cell = page.locator(".month-cell").filter({ has: page.locator(".num", { hasText: /^10$/ }) });
+      const dialog = page.getByRole("dialog", { name: "Tuesday 2026-11-10" });
+      const focusIn = (selector) => page.evaluate((s) => !!document.activeElement?.closest(s), selector);
+      const focusOnCell = () => cell.evaluate((element) => document.activeElement === element);
+
+      await cell.focus();
+      await page.keyboard.press("Enter");
+      await dialog.waitFor();
+      assert.equal(await focusIn(".modal"), true, "the keyboard starts inside the dialog");
+      assert.equal(await page.locator(".app").evaluate((element) => element.inert), true, "the page behind is out of reach");
+
+      // Round the dialog's controls and past its ends, both ways: focus never leaves it.
+      const stops = await dialog.locator("button:enabled, select, input").count();
+      for (const key of ["Tab", "Shift+Tab"]) {
+        const seen = new Set();
+        for (let i = 0; i < stops + 3; i++) {
+          await page.keyboard.press(key);
+          assert.equal(await focusIn(".modal"), true, `${key} ${i + 1} left the dialog`);
+          seen.add(await page.evaluate(() => [...document.querySelectorAll(".modal :is(button, select, input)")].indexOf(document.activeElement)));
+        }
+        assert.ok(seen.size >= stops - 1, `${key} reached ${seen.size} of ${stops} controls`);
+      }
+      assert.equal(await dialog.count(), 1, "still the same day");
+
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      assert.equal(await focusOnCell(), true, "Escape gives the keyboard back to the day");
+      assert.equal(await page.locator(".app").evaluate((element) => element.inert), false);
+
+      // However far the long day is scrolled, Close stays in sight and takes the press.
+      await cell.click();
+      await dialog.waitFor();
+      const back = page.locator(".modal-back");
+      assert.ok(await back.evaluate((element) => element.scrollHeight > element.clientHeight * 1.5), "the day is taller than the window");
+      for (const where of ["middle", "bottom"]) {
+        await back.evaluate((element, to) => {
+          element.scrollTop = to === "bottom" ? element.scrollHeight : element.scrollHeight / 2;
+        }, where);
+        const close = dialog.getByRole("button", { name: "Close" });
+        const hit = await close.evaluate((button) => {
+          const box = button.getBoundingClientRect();
+          const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+          return box.top >= 0 && box.bottom <= window.innerHeight && top === button;
+        });
+        assert.equal(hit, true, `Close is out of sight or covered with the day scrolled to its ${where}`);
+      }
+      const box = await dialog.getByRole("button", { name: "Close" }).boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      await dialog.waitFor({ state: "detached" });
+      assert.equal(await focusOnCell(), true, "Close gives the keyboard back to the day");
       assert.deepEqual(browser.errors, []);
     } finally {
       await browser.close();

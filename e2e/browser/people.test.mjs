@@ -1,6 +1,6 @@
 // The People screen in Chromium: a new person gets an assignment through the rotation menu, driven by the
 // keyboard, and the month view places them on the rotation's work days, before and after a reload; typing into
-// an assignment's phase and the screen's layout with a realistic team.
+// an assignment's phase and the screen's layout with a realistic team; the roster worked from the keyboard.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { fixture, launchBrowser, previewDocument, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
@@ -88,6 +88,8 @@ describe("People screen in the browser preview", () => {
       await page.keyboard.press("Enter");
       await list.waitFor({ state: "detached" });
       await page.getByRole("button", { name: `Rotation: ${WEEKDAYS_PRESET}` }).waitFor();
+      // The keyboard stays on the menu, which now shows the choice.
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), `Rotation: ${WEEKDAYS_PRESET}`);
 
       await page.waitForFunction(
         ([key, name]) => JSON.parse(localStorage.getItem(key) ?? "{}").data?.rotations?.some((r) => r.name === name),
@@ -254,4 +256,58 @@ describe("People screen in the browser preview", () => {
       await browser.close();
     }
   });
+
+  for (const [width, height] of [[1280, 860], [900, 640]]) {
+    it(`at ${width} x ${height} the roster is worked from the keyboard, and the editor of a person far down it is in sight`, async () => {
+      const browser = await launchBrowser({ width, height });
+      const { page } = browser;
+      try {
+        const data = fixture("large");
+        await seedStorage(page, server.url, STORAGE_KEY, previewDocument(data));
+        await page.goto(`${server.url}#/people`);
+        await page.locator(".person-editor").waitFor();
+        const rows = page.locator("table.roster tbody tr");
+        const focusedRow = () =>
+          page.evaluate(() => [...document.querySelectorAll("table.roster tbody tr")].indexOf(document.activeElement));
+        const editorInSight = () =>
+          page.locator(".person-editor > h2").evaluate((heading) => {
+            const box = heading.getBoundingClientRect();
+            return box.top >= 0 && box.bottom <= window.innerHeight;
+          });
+
+        // Tab from Add reaches the roster (at its chosen row), not the editor beyond it.
+        await page.getByRole("button", { name: "Add", exact: true }).focus();
+        await page.keyboard.press("Tab");
+        const first = await focusedRow();
+        assert.ok(first >= 0, "Tab from Add does not reach the roster");
+        assert.match(await rows.nth(first).getAttribute("class"), /\bselected\b/);
+
+        // Row 200 of 300 by the arrow keys; Enter chooses it and the editor shows that person in sight.
+        await page.keyboard.press("Home");
+        for (let i = 0; i < 199; i++) await page.keyboard.press("ArrowDown");
+        assert.equal(await focusedRow(), 199);
+        const label = async (n) => (await rows.nth(n).locator("td").first().textContent()).trim();
+        await page.keyboard.press("Enter");
+        await page.locator(".person-editor > h2", { hasText: await label(199) }).waitFor();
+        assert.match(await rows.nth(199).getAttribute("class"), /\bselected\b/);
+        assert.equal(await editorInSight(), true, "the editor is out of sight after Enter on row 200");
+
+        // Space on the next row chooses that one; the keyboard stays on the roster.
+        await page.keyboard.press("ArrowDown");
+        await page.keyboard.press("Space");
+        await page.locator(".person-editor > h2", { hasText: await label(200) }).waitFor();
+        assert.equal(await focusedRow(), 200);
+        assert.equal(await editorInSight(), true, "the editor is out of sight after Space on row 201");
+
+        // Shift+Tab leaves the roster for Add, and Tab comes back to the chosen row.
+        await page.keyboard.press("Shift+Tab");
+        assert.equal(await page.evaluate(() => document.activeElement.textContent), "Add");
+        await page.keyboard.press("Tab");
+        assert.equal(await focusedRow(), 200);
+        assert.deepEqual(browser.errors, []);
+      } finally {
+        await browser.close();
+      }
+    });
+  }
 });

@@ -170,4 +170,52 @@ describe("shifts and rotations in the browser preview", () => {
       await browser.close();
     }
   });
+
+  it("keeps the keyboard on a control: New rotation to the chooser, a preset to the new rotation's editor, Delete rotation to the list", async () => {
+    const browser = await launchBrowser();
+    const { page } = browser;
+    try {
+      await seedStorage(page, server.url, STORAGE_KEY, document);
+      await page.goto(`${server.url}#/shifts`);
+      await page.getByRole("heading", { name: "Shifts and rotations" }).waitFor();
+      const focused = () =>
+        page.evaluate(() => {
+          const element = document.activeElement;
+          return { tag: element.tagName, text: element.textContent.trim(), label: element.closest("label")?.firstChild.textContent ?? null };
+        });
+      const newRotation = page.getByRole("button", { name: "New rotation" });
+      const questions = [];
+      page.on("dialog", (dialog) => {
+        questions.push(dialog.message());
+        void dialog.accept();
+      });
+
+      await newRotation.focus();
+      await page.keyboard.press("Enter");
+      assert.match((await focused()).text, /^2-2-3 \(Pitman\)/, "the chooser's first preset takes the keyboard");
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Enter");
+      await page.getByRole("heading", { name: "Editing: 4-on-4-off" }).waitFor();
+      assert.deepEqual(await focused(), { tag: "INPUT", text: "", label: "Name" }, "the new rotation's Name box takes the keyboard");
+
+      await page.keyboard.press("Shift+Tab");
+      await page.keyboard.press("Enter");
+      await page.getByRole("group", { name: "Start from a preset" }).waitFor();
+      await page.getByRole("button", { name: "Cancel" }).focus();
+      await page.keyboard.press("Enter");
+      assert.equal((await focused()).text, "New rotation", "Cancel gives the keyboard back to New rotation");
+
+      await page.locator(".rotation-item", { hasText: "4-on-4-off" }).click();
+      await page.getByRole("button", { name: "Delete rotation" }).focus();
+      await page.keyboard.press("Enter");
+      await page.locator(".rotation-item", { hasText: "4-on-4-off" }).waitFor({ state: "detached" });
+      assert.deepEqual(questions, ["Delete 4-on-4-off? No one is assigned to it."]);
+      assert.match((await focused()).text, /^Weekdays/, "the rotation list, at the rotation now shown, takes the keyboard");
+      assert.deepEqual(browser.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
 });

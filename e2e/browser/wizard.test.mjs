@@ -124,4 +124,31 @@ describe("setup wizard in the browser preview", () => {
       assert.deepEqual(layout, { inside: true, scrollsDown: true, pageWidth: 600 });
     });
   });
+
+  it("after Remove the keyboard goes to the next row's Remove, then the row before, then Add", async () => {
+    await firstStart({}, async (page) => {
+      await next(page);
+      const codes = () => page.getByLabel("Code", { exact: true }).evaluateAll((inputs) => inputs.map((input) => input.value));
+      const focusedRow = () =>
+        page.evaluate(() => {
+          const element = document.activeElement;
+          const row = element.closest(".row");
+          return row ? [element.textContent, row.querySelector("input").value] : [element.textContent, null];
+        });
+      const removes = page.getByRole("button", { name: "Remove" });
+      assert.deepEqual(await codes(), ["A", "B", "B2", "C"]);
+
+      await removes.nth(1).focus();
+      await page.keyboard.press("Enter");
+      assert.deepEqual(await codes(), ["A", "B2", "C"]);
+      assert.deepEqual(await focusedRow(), ["Remove", "B2"], "the row that took its place");
+      await removes.nth(2).focus();
+      await page.keyboard.press("Enter");
+      assert.deepEqual(await focusedRow(), ["Remove", "B2"], "the last row's Remove hands on to the row before");
+      await page.keyboard.press("Enter");
+      await page.keyboard.press("Enter");
+      assert.deepEqual(await codes(), []);
+      assert.deepEqual(await focusedRow(), ["Add shift", null]);
+    });
+  });
 });

@@ -1,9 +1,11 @@
 // A first start in an empty home folder goes through the setup wizard with the real host, and the
 // month view then shows the team; a wizard opened again over a schedule with a saved month asks
-// through the shell's message box before it replaces anything.
+// through the shell's message box before it replaces anything; in a small window each step opens at
+// its top and a refused Finish shows its message in sight.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { answerWindow, countQuestionAnswers, invokeInPage, otherWindow, startApp, startWithDataset } from "../lib/app.mjs";
+import { afterFrames, resizeWindow } from "../lib/layout.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 
@@ -107,5 +109,46 @@ test("a wizard opened again asks before Finish replaces the schedule: Cancel kee
     assert.equal(after.data.settings.wizardDone, true);
   } finally {
     await started.app.stop();
+  }
+});
+
+test("at 1024 x 700 each step opens at its top, and a refused Finish below the preview shows its message in sight", async () => {
+  const small = await startApp();
+  const { session } = small;
+  try {
+    await waitFor(() => session.execute("return !!document.querySelector('.wizard')"), { what: "the wizard", timeoutMs: 60000 });
+    await resizeWindow(session, 1024, 700);
+    const inSight = (selector) =>
+      session.execute(
+        `const box = document.querySelector(arguments[0]).getBoundingClientRect();
+         return { top: Math.round(box.top), bottom: Math.round(box.bottom), inSight: box.top >= 0 && box.bottom <= window.innerHeight };`,
+        [selector],
+      );
+    // The planner scrolls down to the buttons under each step and presses the one there.
+    const pressAtBottom = async (text) => {
+      await session.execute("window.scrollTo(0, document.documentElement.scrollHeight);");
+      await afterFrames(session);
+      await clickIn(session, ".wizard", text);
+      await afterFrames(session);
+    };
+
+    await pressAtBottom("Next");
+    await pressAtBottom("Next");
+    await typeInto("ID", 0, "7", session);
+    await typeInto("ID", 1, "7", session);
+    for (const heading of ["Rotation and crews", "Preview"]) {
+      await pressAtBottom("Next");
+      assert.equal(await session.execute("return document.querySelector('.wizard .card h2').textContent"), heading);
+      const place = await inSight(".wizard .card h2");
+      assert.equal(place.inSight, true, `the ${heading} step opens with its heading at ${JSON.stringify(place)}`);
+    }
+
+    await pressAtBottom("Finish");
+    await waitFor(() => session.execute("return !!document.querySelector('.wizard .error-text')"), { what: "the message" });
+    assert.equal(await session.execute("return document.querySelector('.wizard .error-text').textContent"), "IDs have to be unique.");
+    const place = await inSight(".wizard .error-text");
+    assert.equal(place.inSight, true, `the message stands at ${JSON.stringify(place)}`);
+  } finally {
+    await small.stop();
   }
 });

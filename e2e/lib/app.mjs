@@ -287,3 +287,9 @@ export function clickAt(id, x, y) {
 export function pixelAt(id, x, y) {
   return execFileSync("python3", [x11Helper, "pixel", id, String(Math.round(x)), String(Math.round(y))], { encoding: "utf8" }).trim();
 }
+
+/** The distinct colours of a rectangle {x, y, width, height} of a window, as "rrggbb", most frequent first. */
+export function coloursIn(id, { x, y, width, height }) {
+  const args = [x, y, width, height].map((n) => String(Math.round(n)));
+  return execFileSync("python3", [x11Helper, "colours", id, ...args], { encoding: "utf8" }).trim().split(" ");
+}

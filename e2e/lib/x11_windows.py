@@ -8,6 +8,8 @@ Usage: x11_windows.py list <pid>          -> one line per window: "<id> <width>x
        x11_windows.py rightclick <window id> <x> <y>  -> the same with the right button
        x11_windows.py popups                     -> one line per shown pop-up window (menus): "<id> <width>x<height>"
        x11_windows.py pixel <window id> <x> <y>  -> the colour at that point of the window as rrggbb
+       x11_windows.py colours <window id> <x> <y> <width> <height>
+           -> the distinct colours of that rectangle of the window, as rrggbb, most frequent first
        x11_windows.py watch <window id> <x> <y> <width> <height>
            -> raises the window, prints "ready" once that rectangle has kept its pixels for a fifth of a
               second, then until standard input closes prints the wall-clock ms of each change of them
@@ -213,6 +215,18 @@ def main():
             sys.exit("no image")
         print(f"{x11.XGetPixel(image, 0, 0) & 0xFFFFFF:06x}")
         x11.XDestroyImage(image)
+    elif sys.argv[1] == "colours":
+        x, y, width, height = (int(value) for value in sys.argv[3:7])
+        image = x11.XGetImage(display, Window(int(sys.argv[2])), x, y, width, height, 0xFFFFFFFF, 2)
+        if not image:
+            sys.exit("no image")
+        counts = {}
+        for row in range(height):
+            for column in range(width):
+                colour = x11.XGetPixel(image, column, row) & 0xFFFFFF
+                counts[colour] = counts.get(colour, 0) + 1
+        x11.XDestroyImage(image)
+        print(" ".join(f"{colour:06x}" for colour, _ in sorted(counts.items(), key=lambda item: -item[1])))
     elif sys.argv[1] == "watch":
         watch(display, Window(int(sys.argv[2])), *(int(value) for value in sys.argv[3:7]))
 

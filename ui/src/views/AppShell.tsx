@@ -1,5 +1,5 @@
 // What fills the window: opening card, damaged-file screen, error card, setup wizard, print preview or main layout.
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { DamagedFileScreen } from "../backup/DamagedFileScreen";
 import { dataFolderText } from "../constants";
 import { PrintPreview } from "../print/PrintPreview";
@@ -37,6 +37,14 @@ export function AppShell() {
   const state = useSchedule();
   const { ready, error, corrupt, view, setView, month, data, shown, today, dataDir } = state;
   const [editDate, setEditDate] = useState<string | null>(null);
+  // The control that opened the day editor (a day of the month, "Open day"), which gets the keyboard
+  // back when the editor closes.
+  const opener = useRef<{ element: Element | null; date: string } | null>(null);
+  const openDay = useCallback((date: string) => {
+    opener.current = { element: document.activeElement, date };
+    setEditDate(date);
+  }, []);
+  const closeDay = useCallback(() => setEditDate(null), []);
   const frame = useRef<HTMLDivElement>(null);
   useHoldPageHeight(frame, editDate !== null);
   const pdf = useSavePdf(shown?.month ?? month, data.settings.paper, dataDir);
@@ -59,6 +67,15 @@ export function AppShell() {
     const hash = routeHash(view, month);
     if (window.location.hash !== hash) window.history.replaceState(window.history.state, "", hash);
   }, [ready, view, month]);
+
+  useEffect(() => {
+    if (editDate !== null || opener.current === null) return;
+    const { element, date } = opener.current;
+    opener.current = null;
+    // A pointer press does not focus a button in every engine: then the day's cell of the month is meant.
+    const back = element instanceof HTMLElement && element !== document.body && element.isConnected ? element : dayCell(date);
+    back?.focus();
+  }, [editDate]);
 
   // Another screen opens at its top rather than at the scroll position of the one before.
   useEffect(() => {
@@ -98,14 +115,15 @@ export function AppShell() {
   return (
     <>
       <style>{`@page { size: ${data.settings.paper} portrait; margin: 0.2in; }`}</style>
-      <div className="app" ref={frame}>
+      {/* Behind the open day editor nothing takes a click, a key or the focus. */}
+      <div className="app" ref={frame} inert={editDate !== null}>
         <Rail view={view} shown={shown} onSelect={setView} />
         <main className="main">
           {state.saveFailed && <p className="error-text save-failed">{SAVE_FAILED_TEXT}</p>}
-          <MainView view={view} onEditDay={setEditDate} />
+          <MainView view={view} onEditDay={openDay} />
         </main>
       </div>
-      {editDate !== null && <DayEditor date={editDate} onClose={() => setEditDate(null)} />}
+      {editDate !== null && <DayEditor date={editDate} onClose={closeDay} />}
       {shown && printCopy && (
         <div className="print-only" aria-hidden="true">
           <PrintSheet data={data} built={shown} today={today} />
@@ -113,6 +131,11 @@ export function AppShell() {
       )}
     </>
   );
+}
+
+/** The month view's cell of a date, if it is on screen. */
+function dayCell(date: string): HTMLElement | null {
+  return document.querySelector<HTMLElement>(`.month-cell[data-date="${date}"]`);
 }
 
 /** The one view of the main area; views not listed leave it empty. */

@@ -46,7 +46,7 @@ function sameLines(a: DayLine[] | undefined, b: DayLine[] | undefined): boolean 
 const MonthDay = memo(
   function MonthDay({ date, day, today, lines, onEditDay }: MonthDayProps) {
     return (
-      <button type="button" className={`month-cell${today ? " today" : ""}`} onClick={() => onEditDay(date)}>
+      <button type="button" className={`month-cell${today ? " today" : ""}`} data-date={date} onClick={() => onEditDay(date)}>
         <span className="num">{day}</span>
         {lines?.map((line, j) => (
           <span key={j} className={lineClass(line)}>

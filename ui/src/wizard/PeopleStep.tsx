@@ -3,11 +3,13 @@ import { ChoiceField, EMPLOYMENT_CHOICES, InputField } from "../fields";
 import { blankPerson, type WizardPerson } from "./answers";
 import { removeAt, replaceAt } from "./lists";
 import type { StepProps } from "./stepProps";
+import { useRemoveFocus } from "./useRemoveFocus";
 
 const OFFERED_FIRST = " Part-timers are offered first when you fill an open slot.";
 
 export function PeopleStep({ answers, change }: StepProps) {
   const { people } = answers;
+  const { add, onRemove } = useRemoveFocus();
   const edit = (i: number, patch: Partial<WizardPerson>) =>
     change({ people: replaceAt(people, i, { ...people[i], ...patch }) });
   const prints =
@@ -26,13 +28,13 @@ export function PeopleStep({ answers, change }: StepProps) {
             choices={EMPLOYMENT_CHOICES}
             onChoose={(employment) => edit(i, { employment })}
           />
-          <button type="button" className="danger" onClick={() => change({ people: removeAt(people, i) })}>
+          <button type="button" className="danger" onClick={onRemove(i, () => change({ people: removeAt(people, i) }))}>
             Remove
           </button>
         </div>
       ))}
       <div>
-        <button type="button" className="ghost" onClick={() => change({ people: [...people, blankPerson("full")] })}>
+        <button ref={add} type="button" className="ghost" onClick={() => change({ people: [...people, blankPerson("full")] })}>
           Add person
         </button>
       </div>

@@ -1,6 +1,6 @@
 // Step 4: the pattern, its start date and crews, then the full-timers' crews and the weekday rules.
 import { rotationPresets } from "../engine";
-import { ChoiceField, Field, InputField } from "../fields";
+import { ChoiceField, DateField, Field, InputField } from "../fields";
 import { crewsForPreset } from "./answers";
 import { FullTimerChoices } from "./FullTimerChoices";
 import { replaceAt } from "./lists";
@@ -23,9 +23,8 @@ export function RotationStep({ answers, change }: StepProps) {
         onChoose={(presetId) => change({ presetId, crews: crewsForPreset(presetId) })}
       />
       <p className="help">{preset.blurb}</p>
-      <InputField
+      <DateField
         label="Start date (day 1 of the cycle)"
-        type="date"
         value={answers.anchor}
         onText={(anchor) => change({ anchor })}
       />

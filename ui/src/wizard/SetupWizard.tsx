@@ -1,5 +1,5 @@
 // The setup wizard: five steps that turn a few answers into a first dataset.
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { constants } from "../constants";
 import { currentMonth, useSchedule } from "../state";
 import { initialAnswers, type WizardAnswers } from "./answers";
@@ -17,6 +17,13 @@ export const REPLACE_QUESTION = "Replace the current schedule with this setup? S
 
 const LAST_STEP = WIZARD_STEPS.length - 1;
 
+/** Scrolls the page so that the element stands whole in the window, `margin` px clear of its edges where it fits. */
+function bringIntoSight(element: HTMLElement, margin = 16): void {
+  const box = element.getBoundingClientRect();
+  if (box.top >= margin && box.bottom <= window.innerHeight - margin) return;
+  document.documentElement.scrollTop += box.top - margin;
+}
+
 export function SetupWizard({ reopen }: { reopen: boolean }) {
   const { data, today, replaceAll, setView } = useSchedule();
   const month = currentMonth();
@@ -27,9 +34,15 @@ export function SetupWizard({ reopen }: { reopen: boolean }) {
   const errorRef = useRef<HTMLParagraphElement>(null);
   const trial = useMemo(() => datasetFromWizard(answers), [answers]);
 
-  // The message stands above the step, while Finish sits below a tall preview: scroll it into sight.
-  useEffect(() => {
-    if (error !== null) errorRef.current?.scrollIntoView?.({ block: "nearest" });
+  // Each step opens at its top; the one before may have been scrolled down to its buttons.
+  useLayoutEffect(() => {
+    document.documentElement.scrollTop = 0;
+  }, [step]);
+
+  // The message stands above the step, while Finish sits below a tall preview: bring it into sight,
+  // clear of the window's top edge, before the page is painted again.
+  useLayoutEffect(() => {
+    if (error !== null && errorRef.current !== null) bringIntoSight(errorRef.current);
   }, [error]);
 
   const change = (patch: Partial<WizardAnswers>) => setAnswers((current) => ({ ...current, ...patch }));

@@ -2,9 +2,11 @@
 import { InputField } from "../fields";
 import { removeAt, replaceAt } from "./lists";
 import type { StepProps } from "./stepProps";
+import { useRemoveFocus } from "./useRemoveFocus";
 
 export function ShiftsStep({ answers, change }: StepProps) {
   const { shifts } = answers;
+  const { add, onRemove } = useRemoveFocus();
   return (
     <>
       <h2>Shifts</h2>
@@ -12,13 +14,13 @@ export function ShiftsStep({ answers, change }: StepProps) {
       {shifts.map((code, i) => (
         <div className="row" key={i}>
           <InputField label="Code" type="text" value={code} onText={(text) => change({ shifts: replaceAt(shifts, i, text) })} />
-          <button type="button" className="danger" onClick={() => change({ shifts: removeAt(shifts, i) })}>
+          <button type="button" className="danger" onClick={onRemove(i, () => change({ shifts: removeAt(shifts, i) }))}>
             Remove
           </button>
         </div>
       ))}
       <div>
-        <button type="button" className="ghost" onClick={() => change({ shifts: [...shifts, ""] })}>
+        <button ref={add} type="button" className="ghost" onClick={() => change({ shifts: [...shifts, ""] })}>
           Add shift
         </button>
       </div>

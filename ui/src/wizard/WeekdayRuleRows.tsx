@@ -5,11 +5,13 @@ import { nonBlankCodes, personKey, personTitle, type WizardRule } from "./answer
 import { removeAt, replaceAt } from "./lists";
 import { ShiftCodeField } from "./ShiftCodeField";
 import type { StepProps } from "./stepProps";
+import { useRemoveFocus } from "./useRemoveFocus";
 
 const WEDNESDAY = 3;
 
 export function WeekdayRuleRows({ answers, change }: StepProps) {
   const { rules } = answers;
+  const { add, onRemove } = useRemoveFocus();
   const codes = nonBlankCodes(answers.shifts);
   const keyed = answers.people.filter((row) => personKey(row) !== "");
   const people = keyed.map((row) => ({ value: personKey(row), label: personTitle(row) }));
@@ -33,13 +35,13 @@ export function WeekdayRuleRows({ answers, change }: StepProps) {
           {rule.kind === "always_works" && (
             <ShiftCodeField codes={codes} value={rule.shift} onChange={(shift) => edit(i, { shift })} />
           )}
-          <button type="button" className="danger" onClick={() => change({ rules: removeAt(rules, i) })}>
+          <button type="button" className="danger" onClick={onRemove(i, () => change({ rules: removeAt(rules, i) }))}>
             Remove
           </button>
         </div>
       ))}
       <div>
-        <button type="button" className="ghost" onClick={addRule}>
+        <button ref={add} type="button" className="ghost" onClick={addRule}>
           Add rule
         </button>
       </div>

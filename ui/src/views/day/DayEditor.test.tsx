@@ -80,6 +80,27 @@ describe("DayEditor layout", () => {
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 
+  it("takes the keyboard when it opens, keeps Tab inside, and closes on Escape", async () => {
+    const { onClose } = await openEditor(new FakeStorage(team()));
+    const dialog = screen.getByRole("dialog");
+    expect(document.activeElement).toBe(dialog);
+    const close = button("Close");
+    const addEvent = button("Add event");
+    // Tab past the last control (the disabled Add event is skipped) comes round to Close, Shift+Tab back.
+    const last = screen.getByLabelText("One-time event");
+    last.focus();
+    fireEvent.keyDown(last, { key: "Tab" });
+    expect(addEvent.disabled).toBe(true);
+    expect(document.activeElement).toBe(close);
+    fireEvent.keyDown(close, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(last);
+    fireEvent.keyDown(dialog, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(last);
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.keyDown(list("Person"), { key: "Escape" });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
   // The backdrop scrolls a long day: a 900 by 640 box with a 15 px vertical and a 15 px horizontal scroll bar.
   it.each([
     ["inside the client area", 500, 300, 1],

@@ -6,6 +6,7 @@ import { personLabel } from "../../edits/records";
 import { addOneTimeEvent, addTimeOff, chooseForShift, personChoice, removeEventDate, removeTimeOff } from "../../edits/dayChanges";
 import { dayHeading, editorShifts, eventsOfDay, shiftListLabel, shiftListValue, timeOffOfDay, timeOffRowText } from "./dayLists";
 import { pressedOnScrollbar } from "./backdropPress";
+import { keepTabInside } from "./dialogKeys";
 import { EventForm, ShiftChoice, TimeOffForm } from "./DayFields";
 import "./day.css";
 
@@ -26,6 +27,12 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
   const date = day.date;
   const ids = useId();
   const [error, setError] = useState<string | null>(null);
+  const dialog = useRef<HTMLDivElement>(null);
+
+  // The keyboard starts inside the window; the frame makes the page behind it unreachable meanwhile.
+  useLayoutEffect(() => {
+    dialog.current?.focus();
+  }, []);
 
   const showPeopleBy = data.settings.showPeopleBy;
   // Every shift's list offers the same people; the options are made again only when their labels change.
@@ -91,11 +98,21 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
       }}
     >
       <div
+        ref={dialog}
         className="modal stack day-editor"
         role="dialog"
         aria-modal="true"
         aria-labelledby={headingId}
+        tabIndex={-1}
         onMouseDown={(event) => event.stopPropagation()}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.preventDefault();
+            onClose();
+          } else if (dialog.current !== null) {
+            keepTabInside(event, dialog.current);
+          }
+        }}
       >
         <header className="day-editor-head">
           <h2 id={headingId}>{dayHeading(day)}</h2>

@@ -2,7 +2,7 @@
 // list leaves the other lists and the time-off and event fields as they are on the page.
 import { memo, useState, type ChangeEvent, type ReactNode } from "react";
 import type { TimeOffType } from "../../engine/types";
-import { Field } from "../../fields";
+import { DateField, Field } from "../../fields";
 import { AUTO_CHOICE, OPEN_CHOICE, personOfChoice } from "../../edits/dayChanges";
 
 const valueOf = (set: (value: string) => void) => (event: ChangeEvent<HTMLInputElement | HTMLSelectElement>) => set(event.target.value);
@@ -68,9 +68,7 @@ export const TimeOffForm = memo(function TimeOffForm({
           ))}
         </select>
       </Field>
-      <Field label="Through" htmlFor={`${ids}-through`}>
-        <input id={`${ids}-through`} type="date" min={date} value={through} onChange={valueOf(setThrough)} />
-      </Field>
+      <DateField label="Through" id={`${ids}-through`} min={date} value={through} onText={setThrough} />
       <button
         type="button"
         className="ghost"

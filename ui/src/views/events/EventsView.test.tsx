@@ -81,15 +81,21 @@ describe("EventsView form", () => {
     expect(nthButtons.map((b) => b.className)).toEqual(["ghost", "primary", "ghost", "primary", "ghost"]);
   });
 
-  it("keeps Add event disabled for a blank title or no start, and stores the title trimmed", async () => {
+  it("keeps Add event disabled for a blank title or no start, says when the start is missing, and stores the title trimmed", async () => {
     const storage = new FakeStorage(dataset());
     await show(storage);
+    // The line beside the button that it points to, or null.
+    const said = () => {
+      const id = addButton().getAttribute("aria-describedby");
+      return id === null ? null : document.getElementById(id)!.textContent;
+    };
+    expect(said()).toBe("Choose a start date.");
     type("Title", "   ");
     type("Starts", "2026-03-03");
-    expect(addButton().disabled).toBe(true);
+    expect([addButton().disabled, said()]).toEqual([true, null]);
     type("Title", "Drill");
     type("Starts", "");
-    expect(addButton().disabled).toBe(true);
+    expect([addButton().disabled, said()]).toEqual([true, "Choose a start date."]);
     expect(await addEvent(storage, "  Fire drill  ")).toEqual(event(1, "Fire drill"));
   });
 

@@ -1,7 +1,7 @@
 // The Events screen: add one-time or repeating calendar events, list them and delete them.
-import { useState } from "react";
+import { useId, useState } from "react";
 import { shortWeekdayNames } from "../../engine";
-import { CheckField, ChoiceField, InputField } from "../../fields";
+import { CheckField, ChoiceField, DateField, InputField, NO_END } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 import { WeekdayField } from "../../fields/WeekdayField";
 import {
@@ -38,6 +38,9 @@ function ToggleRow({ choices, chosen, onToggle }: {
   );
 }
 
+/** Said under Add event while Starts is empty. */
+export const NO_START_DATE = "Choose a start date.";
+
 const WEEKDAY_TOGGLES = shortWeekdayNames.map((label, value) => ({ value, label }));
 const REPEATS = REPEAT_CHOICES.map(({ recurrence, label }) => ({ value: recurrence, label }));
 const NTH_TOGGLES = NTH_CHOICES.map(({ nth, label }) => ({ value: nth, label }));
@@ -47,6 +50,7 @@ export function EventsView() {
   const write = useWrite();
   const [form, setForm] = useState<EventForm>(FIRST_EVENT_FORM);
   const set = (change: Partial<EventForm>) => setForm((f) => ({ ...f, ...change }));
+  const missingId = useId();
 
   function add() {
     if (!canAddEvent(form)) return;
@@ -70,8 +74,8 @@ export function EventsView() {
           <p className="help">Events print in bold under the shift lines. Training belongs here. It never takes anyone off a shift.</p>
           <div className="row">
             <InputField label="Title" size="grow" type="text" value={form.title} onText={(title) => set({ title })} />
-            <InputField label="Starts" type="date" value={form.start} onText={(start) => set({ start })} />
-            <InputField label="Ends" type="date" value={form.end} onText={(end) => set({ end })} />
+            <DateField label="Starts" value={form.start} onText={(start) => set({ start })} />
+            <DateField label="Ends" value={form.end} emptyText={NO_END} onText={(end) => set({ end })} />
             <CheckField label="Bold" checked={form.bold} onCheck={(bold) => set({ bold })} />
           </div>
           <div className="row">
@@ -98,10 +102,21 @@ export function EventsView() {
             <ToggleRow choices={NTH_TOGGLES} chosen={form.nth} onToggle={(nth) => setForm((f) => ({ ...f, nth: toggled(f.nth, nth) }))} />
           )}
           {!everyWeeksWritable(form) && <p className="error-text">Every N weeks takes a whole number.</p>}
-          <div>
-            <button type="button" className="primary" disabled={!canAddEvent(form)} onClick={add}>
+          <div className="cluster">
+            <button
+              type="button"
+              className="primary"
+              disabled={!canAddEvent(form)}
+              aria-describedby={form.start === "" ? missingId : undefined}
+              onClick={add}
+            >
               Add event
             </button>
+            {form.start === "" && (
+              <span className="help" id={missingId}>
+                {NO_START_DATE}
+              </span>
+            )}
           </div>
           <div>
             {data.events.length === 0 && <p className="help">No events yet.</p>}

@@ -1,6 +1,6 @@
 // One assignment of the person editor: rotation menu, shift, phase, crew, dates and Remove.
 import type { Assignment } from "../../engine/types";
-import { InputField } from "../../fields";
+import { DateField, InputField, NO_END } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 import {
   anchorForNewRotation,
@@ -49,8 +49,8 @@ export function AssignmentRow({ assignment }: { assignment: Assignment }) {
         value={assignment.crewLabel ?? ""}
         onText={(crew) => patch({ crewLabel: crew === "" ? null : crew })}
       />
-      <InputField label="From" type="date" value={assignment.effectiveFrom} onText={(effectiveFrom) => patch({ effectiveFrom })} />
-      <InputField label="To" type="date" value={assignment.effectiveTo ?? ""} onText={(effectiveTo) => patch({ effectiveTo })} />
+      <DateField label="From" value={assignment.effectiveFrom} onText={(effectiveFrom) => patch({ effectiveFrom })} />
+      <DateField label="To" value={assignment.effectiveTo ?? ""} emptyText={NO_END} onText={(effectiveTo) => patch({ effectiveTo })} />
       <button type="button" className="danger" onClick={remove}>
         Remove
       </button>

@@ -1,5 +1,5 @@
 // The assignment row's rotation menu: a button that opens and closes a list box of rotation options.
-import { useState } from "react";
+import { useRef, useState } from "react";
 import type { RotationOption } from "../../edits/assignmentRules";
 
 interface RotationMenuProps {
@@ -10,10 +10,12 @@ interface RotationMenuProps {
 
 export function RotationMenu({ options, current, onChoose }: RotationMenuProps) {
   const [open, setOpen] = useState(false);
+  const trigger = useRef<HTMLButtonElement>(null);
   const label = current?.label ?? "";
   return (
     <div className="rotation-menu">
       <button
+        ref={trigger}
         type="button"
         className="ghost"
         aria-label={`Rotation: ${label}`}
@@ -37,6 +39,8 @@ export function RotationMenu({ options, current, onChoose }: RotationMenuProps) 
                 onClick={() => {
                   onChoose(option);
                   setOpen(false);
+                  // The list goes; the keyboard stays on the menu, which now shows the choice.
+                  trigger.current?.focus();
                 }}
               >
                 {option.label}

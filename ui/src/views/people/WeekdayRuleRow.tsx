@@ -1,7 +1,7 @@
 // One weekday rule of the person editor: weekday, kind, shift while it always works, dates and Remove.
 import { WeekdayField } from "../../fields/WeekdayField";
 import type { WeekdayRule } from "../../engine/types";
-import { ChoiceField, InputField, RULE_KIND_CHOICES } from "../../fields";
+import { ChoiceField, DateField, NO_END, NO_START, RULE_KIND_CHOICES } from "../../fields";
 import { useWrite } from "../../state";
 import { ShiftChoice } from "./ShiftChoice";
 
@@ -24,11 +24,11 @@ export function WeekdayRuleRow({ rule }: { rule: WeekdayRule }) {
       <WeekdayField value={rule.weekday} onChange={(weekday) => write({ weekday })} />
       <ChoiceField label="Kind" value={rule.kind} choices={RULE_KIND_CHOICES} onChoose={(kind) => write({ kind })} />
       {rule.kind === "always_works" && <ShiftChoice shiftId={rule.shiftId} onChoose={(shiftId) => write({ shiftId })} />}
-      <InputField label="From" type="date" value={rule.effectiveFrom} onText={(effectiveFrom) => write({ effectiveFrom })} />
-      <InputField
+      <DateField label="From" value={rule.effectiveFrom} emptyText={NO_START} onText={(effectiveFrom) => write({ effectiveFrom })} />
+      <DateField
         label="To"
-        type="date"
         value={rule.effectiveTo ?? ""}
+        emptyText={NO_END}
         onText={(to) => write({ effectiveTo: to === "" ? null : to })}
       />
       <button type="button" className="danger" onClick={remove}>

@@ -1,7 +1,7 @@
 // The editor of one rotation on the Shifts and rotations screen.
 import { useRef, useState } from "react";
 import type { Rotation } from "../../engine/types";
-import { InputField } from "../../fields";
+import { DateField, InputField } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 import { PHASE_HELP } from "../people/phaseHelp";
 import {
@@ -18,7 +18,16 @@ import {
 const PATTERN_HINT = `Dark days are work days. ${PHASE_HELP} For 2-2-3 (Pitman), one crew uses 0 and the other uses 7.`;
 
 // The editor of one rotation: name, start date, length, work days and the guarded delete.
-export function RotationEditor({ rotation }: { rotation: Rotation }) {
+export function RotationEditor({
+  rotation,
+  focusName = false,
+  onDeleted,
+}: {
+  rotation: Rotation;
+  /** The Name box takes the focus when the editor opens (a rotation just made). */
+  focusName?: boolean;
+  onDeleted?(): void;
+}) {
   const { data } = useSchedule();
   const write = useWrite();
   const edit = (change: (target: Rotation) => void) =>
@@ -43,16 +52,22 @@ export function RotationEditor({ rotation }: { rotation: Rotation }) {
     const question = `Delete ${title || "this rotation"}? No one is assigned to it.`;
     if (!(await Promise.resolve(window.confirm(question)))) return;
     write((draft) => void deleteRotation(draft, rotation.id));
+    onDeleted?.();
   }
 
   return (
     <div className="editor-section stack">
       <h2>Editing: {title || "Untitled rotation"}</h2>
       <div className="row">
-        <InputField label="Name" size="grow" value={rotation.name} onText={(name) => edit((target) => (target.name = name))} />
         <InputField
+          label="Name"
+          size="grow"
+          value={rotation.name}
+          autoFocus={focusName}
+          onText={(name) => edit((target) => (target.name = name))}
+        />
+        <DateField
           label="Start date (day 1 of the cycle)"
-          type="date"
           value={rotation.anchorDate}
           onText={(date) => {
             if (date !== "") edit((target) => (target.anchorDate = date));

@@ -56,16 +56,21 @@ describe("TimeOffView form", () => {
     expect(field("End").value).toBe("");
   });
 
-  it("keeps Add disabled until a person and both dates are there", async () => {
+  it("keeps Add disabled until a person and both dates are there, and says which date is missing", async () => {
     await show(new FakeStorage(team()));
     const add = screen.getByRole("button", { name: "Add" }) as HTMLButtonElement;
-    expect(add.disabled).toBe(true);
+    // The line under the form that the button points to, or null.
+    const said = () => {
+      const id = add.getAttribute("aria-describedby");
+      return id === null ? null : document.getElementById(id)!.textContent;
+    };
+    expect([add.disabled, said()]).toEqual([true, "Choose a start and an end date."]);
     type("Start", "2026-03-02");
-    expect(add.disabled).toBe(true);
+    expect([add.disabled, said()]).toEqual([true, "Choose an end date."]);
     type("End", "2026-03-04");
-    expect(add.disabled).toBe(false);
+    expect([add.disabled, said()]).toEqual([false, null]);
     type("Start", "");
-    expect(add.disabled).toBe(true);
+    expect([add.disabled, said()]).toEqual([true, "Choose a start date."]);
   });
 
   it("writes one entry per Add with swapped dates and a trimmed note, and empties only the note", async () => {

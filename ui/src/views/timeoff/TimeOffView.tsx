@@ -1,6 +1,6 @@
 // The Time off screen: enter a person's time off for a range of dates, list and remove entries, add kinds of time off.
-import { useState } from "react";
-import { ChoiceField, InputField } from "../../fields";
+import { useId, useState } from "react";
+import { ChoiceField, DateField, InputField } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 import { personLabel } from "../../edits/records";
 import { canAddTimeOff, datesText, entriesLatestFirst, newTimeOff, newTimeOffType } from "../../edits/timeOffRecords";
@@ -8,6 +8,14 @@ import "./timeoff.css";
 
 /** Shown in a choice while nothing is chosen in it. */
 const NONE_CHOSEN = "\u2014";
+
+/** Which of the two dates Add still waits for, or null when both are there. */
+export function missingDatesText(start: string, end: string): string | null {
+  if (start === "" && end === "") return "Choose a start and an end date.";
+  if (start === "") return "Choose a start date.";
+  if (end === "") return "Choose an end date.";
+  return null;
+}
 
 /** The id behind a choice's value; the empty value is the "nothing chosen" entry. */
 const chosenId = (value: string): number | null => (value === "" ? null : Number(value));
@@ -26,6 +34,8 @@ export function TimeOffView() {
   const [printLabel, setPrintLabel] = useState("");
 
   const form = { personId, typeId, start, end, note };
+  const missingDates = missingDatesText(start, end);
+  const missingId = useId();
   const peopleById = new Map(data.people.map((person) => [person.id, person]));
   const typesById = new Map(data.timeOffTypes.map((type) => [type.id, type]));
 
@@ -82,13 +92,24 @@ export function TimeOffView() {
             >
               {typeId === null && <option value="">{NONE_CHOSEN}</option>}
             </ChoiceField>
-            <InputField label="Start" type="date" value={start} onText={setStart} />
-            <InputField label="End" type="date" value={end} onText={setEnd} />
+            <DateField label="Start" value={start} onText={setStart} />
+            <DateField label="End" value={end} onText={setEnd} />
             <InputField label="Note" size="grow" type="text" value={note} onText={setNote} />
-            <button type="button" className="primary" disabled={!canAddTimeOff(form)} onClick={add}>
+            <button
+              type="button"
+              className="primary"
+              disabled={!canAddTimeOff(form)}
+              aria-describedby={missingDates === null ? undefined : missingId}
+              onClick={add}
+            >
               Add
             </button>
           </div>
+          {missingDates !== null && (
+            <p className="help" id={missingId}>
+              {missingDates}
+            </p>
+          )}
           {data.timeOff.length === 0 && <p className="help">No time off entered.</p>}
           <table className="data">
             <thead>
