@@ -7,8 +7,8 @@ import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
-import { isRunning, programPath, programWindows, startWithDataset } from "../lib/app.mjs";
-import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
+import { isRunning, programWindows, startPlain, startWithDataset, typeSubtitle } from "../lib/app.mjs";
+import { makeHome, removeHome } from "../lib/home.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 
@@ -22,39 +22,6 @@ afterEach(async () => {
   await started?.app.stop();
   started = undefined;
 });
-
-/** Types `text` into the settings screen's Subtitle key by key, each key in a task of its own. */
-async function typeSubtitle(session, text) {
-  if (!(await session.execute("return !!document.querySelector('#backups')"))) {
-    await session.execute("window.__beforeReload = true; location.hash = '#/settings'; location.reload()");
-    await waitFor(() => session.execute("return !window.__beforeReload && !!document.querySelector('#backups')"), {
-      what: "the settings screen",
-      timeoutMs: 60000,
-    });
-  }
-  await session.executeAsync(
-    `const [text, done] = arguments;
-     const input = [...document.querySelectorAll("label.field")].find((l) => l.firstChild.textContent === "Subtitle").querySelector("input");
-     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-     (async () => {
-       for (let n = 1; n <= text.length; n++) {
-         setValue.call(input, text.slice(0, n));
-         input.dispatchEvent(new Event("input", { bubbles: true }));
-         await new Promise((resolve) => setTimeout(resolve, 0));
-       }
-     })().then(() => done(true));`,
-    [text],
-  );
-}
-
-/** Starts the program without a driver in `home`; resolves {child, ended} once it runs. */
-function startPlain(home, extraEnv = {}) {
-  const child = spawn(programPath(), [], { env: homeEnv(home, extraEnv), stdio: ["ignore", "ignore", "pipe"] });
-  let stderr = "";
-  child.stderr.on("data", (chunk) => (stderr += chunk));
-  const ended = new Promise((done) => child.on("exit", (code, signal) => done({ code, signal, stderr })));
-  return { child, ended };
-}
 
 test("SIGTERM right after a burst of edits: every edit reaches the file and the close backup is written", async () => {
   started = await startWithDataset(fixture("small"));

@@ -1,5 +1,5 @@
 // Starts the real program under WebKitWebDriver with a private home folder.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { readdirSync, readlinkSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -192,4 +192,37 @@ export function clickAt(id, x, y) {
 /** The colour at (x, y) of a window as "rrggbb". */
 export function pixelAt(id, x, y) {
   return execFileSync("python3", [x11Helper, "pixel", id, String(Math.round(x)), String(Math.round(y))], { encoding: "utf8" }).trim();
+}
+
+/** Starts the program without a driver in `home`: {child, ended}, `ended` resolving with {code, signal, stderr}. */
+export function startPlain(home, extraEnv = {}) {
+  const child = spawn(programPath(), [], { env: homeEnv(home, extraEnv), stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  const ended = new Promise((done) => child.on("exit", (code, signal) => done({ code, signal, stderr })));
+  return { child, ended };
+}
+
+/** Types `text` into the settings screen's Subtitle key by key, each key in a task of its own. */
+export async function typeSubtitle(session, text) {
+  if (!(await session.execute("return !!document.querySelector('#backups')"))) {
+    await session.execute("window.__beforeReload = true; location.hash = '#/settings'; location.reload()");
+    await waitFor(() => session.execute("return !window.__beforeReload && !!document.querySelector('#backups')"), {
+      what: "the settings screen",
+      timeoutMs: 60000,
+    });
+  }
+  await session.executeAsync(
+    `const [text, done] = arguments;
+     const input = [...document.querySelectorAll("label.field")].find((l) => l.firstChild.textContent === "Subtitle").querySelector("input");
+     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+     (async () => {
+       for (let n = 1; n <= text.length; n++) {
+         setValue.call(input, text.slice(0, n));
+         input.dispatchEvent(new Event("input", { bubbles: true }));
+         await new Promise((resolve) => setTimeout(resolve, 0));
+       }
+     })().then(() => done(true));`,
+    [text],
+  );
 }
