@@ -135,11 +135,13 @@ void ShowRequestServer::answer(int client) {
   bool known = false;
   if (peer_uid_of(client, known) != peer_uid_ || !known) return;
   const bool closing = closing_.load();
+  if (!closing) {
+    // Handed on before the answer, so that "shown" means the window has been asked for.
+    std::lock_guard lock(handler_mutex_);
+    if (on_show_) on_show_();
+  }
   const std::string_view line = closing ? kClosing : kShown;
   (void)::send(client, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  if (closing) return;
-  std::lock_guard lock(handler_mutex_);
-  if (on_show_) on_show_();
 }
 
 ShowAnswer ask_to_show(const fs::path& socket_path, ShowAskLimits limits) {
