@@ -6,22 +6,16 @@
 // blocks the next start.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/file_steps.hpp"
+
 namespace dv {
 
 inline constexpr std::string_view kLockFileName = ".dovanta-lock";
-
-// Which file the lock is: the same pair for every path that leads to it.
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-};
 
 class InstanceLock {
  public:
