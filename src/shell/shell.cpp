@@ -11,8 +11,8 @@
 
 #include "base/documents.hpp"
 #include "base/show_requests.hpp"
-#include "shell/main_thread.hpp"
 #include "shell/display_loss.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/shell_impl.hpp"
 
 namespace dv::shell {
