@@ -78,6 +78,33 @@ TEST_F(CommandBridge, ArgumentRejectionsNameTheKeyAndWriteNothing) {
   EXPECT_FALSE(loaded["data"]["settings"]["wizardDone"].get<bool>());
 }
 
+// Every command reads its arguments as JSON first, those that take none included: arguments that
+// are not one JSON object are refused with the invalid-args text and the body does not run.
+TEST_F(CommandBridge, ArgumentsThatAreNotAJsonObjectAreRefusedByEveryCommand) {
+  const struct {
+    const char* command;
+    const char* first_key;  // none for a command without arguments
+  } commands[] = {
+      {"init_app", nullptr},         {"load_state", nullptr},        {"list_backups", nullptr},
+      {"save_dataset_cmd", "data"},  {"save_month_cmd", "saved"},    {"backup_to_folder", "folder"},
+      {"restore_backup", "path"},    {"save_schedule_pdf", "path"},
+  };
+  for (const char* args : {R"({"a":)", R"({"a":1} x)", "[1]", "5", "\"text\""}) {
+    for (const auto& c : commands) {
+      const std::string text = rejection(store, c.command, args);
+      if (c.first_key == nullptr) {
+        EXPECT_EQ(text, "invalid args for command `" + std::string(c.command) + "`: the arguments are not a JSON object")
+            << args;
+      } else {
+        const std::string form = "invalid args `" + std::string(c.first_key) + "` for command `" + c.command + "`: ";
+        EXPECT_EQ(text.substr(0, form.size()), form) << args;
+      }
+    }
+  }
+  EXPECT_EQ(ok_value(store, "init_app", ""), ok_value(store, "init_app", "{}")) << "no text at all is no arguments";
+  EXPECT_EQ(ok_value(store, "list_backups", R"({"unknown":1})"), "[]") << "keys a command does not read are ignored";
+}
+
 TEST_F(CommandBridge, ADatasetInArrayFormIsAccepted) {
   const nlohmann::ordered_json object = nlohmann::ordered_json::parse(fixture("small.json"));
   nlohmann::ordered_json array = nlohmann::ordered_json::array();

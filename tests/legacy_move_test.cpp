@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/legacy_move.hpp"
+#include "base/instance_lock.hpp"
 #include "command_test_support.hpp"
 #include "test_support.hpp"
 
@@ -134,6 +135,39 @@ TEST_F(LegacyMove, AMarkerThatCannotBeWrittenStartsInMemoryAndTheNextStartUsesTh
   EXPECT_EQ(nlohmann::json::parse(ok_value(next, "init_app"))["corrupt"], false);
   EXPECT_NE(people_of(next), "[]");
   EXPECT_TRUE(fs::is_directory(legacy / "MOVED-TO-Dovanta.txt"));
+}
+
+// The program's lock makes the data folder before the start-up hook runs; the move still happens
+// when that is all the folder holds, and a failed move leaves the lock where it was.
+TEST_F(LegacyMove, TheLockInTheDataFolderDoesNotKeepTheMoveFromRunning) {
+  make_legacy_tree();
+  {
+    const dv::InstanceLock lock(data);
+    ASSERT_EQ(lock.state(), dv::InstanceLock::State::Held);
+    const auto store = dv::setup_hook(documents, lock.data_folder_is_new());
+    EXPECT_EQ(read_file(data / "notes.txt"), "keep me");
+    EXPECT_TRUE(fs::exists(legacy / "MOVED-TO-Dovanta.txt"));
+    EXPECT_NE(people_of(store), "[]");
+  }
+  // A data folder that was there before, empty, is left alone as the rule says, lock or not.
+  dv::test::TempDir other;
+  fs::create_directories(other.path() / "Dovanta");
+  fs::copy(legacy, other.path() / "Quenwick Rostavo", fs::copy_options::recursive);
+  {
+    const dv::InstanceLock lock(other.path() / "Dovanta");
+    const auto store = dv::setup_hook(other.path(), lock.data_folder_is_new());
+    EXPECT_FALSE(fs::exists(other.path() / "Dovanta" / "notes.txt"));
+    EXPECT_EQ(people_of(store), "[]");
+  }
+}
+
+TEST_F(LegacyMove, AFailedMoveUnderTheLockKeepsTheLock) {
+  write_file(legacy / "rostavo.sqlite", "this is text, not SQLite");
+  const dv::InstanceLock lock(data);
+  const auto store = dv::setup_hook(documents, lock.data_folder_is_new());
+  EXPECT_EQ(nlohmann::json::parse(ok_value(store, "init_app"))["error"], std::string(dv::kCopyNotVerified));
+  EXPECT_EQ(dv::test::names_in(data), (std::set<std::string>{std::string(dv::kLockFileName), "logs"}));
+  EXPECT_EQ(dv::InstanceLock(data).state(), dv::InstanceLock::State::HeldElsewhere) << "a later start still finds the lock";
 }
 
 }  // namespace

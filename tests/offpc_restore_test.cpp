@@ -5,14 +5,20 @@
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <regex>
 
 #include "app/backup_commands.hpp"
 #include "app/commands_reload_guard.hpp"
 #include "backup/restore.hpp"
+#include "base/chosen_file.hpp"
 #include "base/local_time.hpp"
 #include "command_test_support.hpp"
 #include "store/schema.hpp"
@@ -151,7 +157,9 @@ TEST(Rfc3339Local, FractionAndOffset) {
 
 TEST_F(OffpcRestore, RestoresThatAreRefusedChangeNothingAndMakeNoRollbackCopy) {
   dv::test::write_file(tmp.path() / "text.sqlite", "just text");
+  dv::test::write_file(tmp.path() / "empty.sqlite", "");
   fs::create_directories(tmp.path() / "a-folder");
+  ASSERT_EQ(::mkfifo((tmp.path() / "a-fifo").c_str(), 0644), 0);
   {
     dv::Connection other = dv::test::open_file(tmp.path() / "other.sqlite");
     dv::test::exec_on(other.get(), "CREATE TABLE notes (x); INSERT INTO notes VALUES (1)");
@@ -169,6 +177,8 @@ TEST_F(OffpcRestore, RestoresThatAreRefusedChangeNothingAndMakeNoRollbackCopy) {
       {"text.sqlite", "That file is not a Dovanta database."},
       {"a-folder", "Choose a backup file."},
       {"missing.sqlite", "Choose a backup file."},
+      {"a-fifo", "Choose a backup file."},  // without a writer, opening it would wait for ever
+      {"empty.sqlite", "That file is not a Rostavo database."},
       {"other.sqlite", "That file is not a Rostavo database."},
       {"newer.sqlite", "That backup is from a newer version (schema 3). This app understands schema 2."},
   };
@@ -210,6 +220,87 @@ TEST_F(OffpcRestore, ARelativeFolderBeginningWithFileIsAFolderNotAUri) {
   EXPECT_EQ(info["path"], copy.string());
   EXPECT_EQ(dv::validate_backup_file(copy).value(), 2);
   EXPECT_EQ(setting("backup_folder"), "file:usb?mode=memory\n") << "the folder as the page sent it";
+}
+
+// Runs `command` with a hook that, right after the program has opened and checked a path for
+// which `swap` answers true, puts something else at that path. Gives the reply, or none when the
+// command was still waiting after a minute (a reader stuck on a FIFO at `unblock` is then freed).
+std::optional<dv::Reply> with_swap_after_open(const std::shared_ptr<dv::AppStore>& store, const char* command,
+                                              const std::string& args, const std::function<bool(const fs::path&)>& swap,
+                                              const fs::path& unblock) {
+  dv::set_after_open_hook_for_tests([&swap](const fs::path& opened) { (void)swap(opened); });
+  auto reply = std::async(std::launch::async, [&] { return dv::test::invoke(store, command, args); });
+  const bool ended = reply.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  if (!ended) ::close(::open(unblock.c_str(), O_WRONLY | O_NONBLOCK));
+  const std::optional<dv::Reply> answer = reply.get();
+  dv::set_after_open_hook_for_tests(nullptr);
+  if (!ended) return std::nullopt;
+  return answer;
+}
+
+// The chosen backup is opened once and read through that one descriptor: a FIFO put in its place
+// right after the check (which would hold an open by name, with the database lock, for ever)
+// changes nothing, and the file as chosen is restored.
+TEST_F(OffpcRestore, TheChosenBackupIsReadOnceWhateverIsPutInItsPlaceAfterwards) {
+  const fs::path chosen = dv::test::make_database_file(tmp.path() / "chosen.sqlite", dv::test::fixture("medium.json"));
+  const fs::path fifo = tmp.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::optional<dv::Reply> reply = with_swap_after_open(
+      store, "restore_backup", path_args(chosen),
+      [&](const fs::path& opened) {
+        if (opened != chosen) return false;
+        fs::rename(fifo, chosen);
+        return true;
+      },
+      chosen);
+  ASSERT_TRUE(reply.has_value()) << "the restore waited on the FIFO put in the chosen file's place";
+  EXPECT_TRUE(reply->ok) << reply->text;
+  EXPECT_TRUE(fs::is_fifo(chosen)) << "the swap did happen";
+  EXPECT_EQ(loaded()["data"]["people"], nlohmann::json::parse(dv::test::fixture("medium.json"))["people"]);
+}
+
+// A backup last written in WAL mode is read from the file itself, and nothing is made beside it.
+TEST_F(OffpcRestore, ABackupLastWrittenInWalModeRestores) {
+  const fs::path chosen = dv::test::make_database_file(tmp.path() / "wal.sqlite", dv::test::fixture("medium.json"));
+  {
+    dv::Connection db = dv::test::open_file(chosen);
+    dv::test::exec_on(db.get(), "PRAGMA journal_mode=WAL;");
+  }
+  ASSERT_EQ(read_file(chosen)[18], 2) << "the file is in WAL mode";
+  EXPECT_EQ(ok_value(store, "restore_backup", path_args(chosen)), "null");
+  EXPECT_EQ(loaded()["data"]["people"], nlohmann::json::parse(dv::test::fixture("medium.json"))["people"]);
+  EXPECT_EQ(names_in(tmp.path()).count("wal.sqlite-shm"), 0u);
+}
+
+// The off-PC copy is written into a new file that the copy itself made, through that file only:
+// a link put at its name right after it was made does not take the copy elsewhere, a FIFO does
+// not hold it, and the reply says that the copy is not where it should be.
+TEST_F(OffpcRestore, TheCopyIsWrittenOnlyIntoTheFileItMadeWhateverIsPutAtItsName) {
+  const fs::path elsewhere = tmp.path() / "elsewhere.sqlite";
+  const fs::path link = tmp.path() / "link";
+  fs::create_symlink(elsewhere, link);
+  const fs::path fifo = tmp.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const fs::path& replacement : {link, fifo}) {
+    SCOPED_TRACE(replacement.filename().string());
+    const fs::path folder = tmp.path() / ("usb-" + replacement.filename().string());
+    fs::path target;  // known once the copy has made it
+    const std::optional<dv::Reply> reply = with_swap_after_open(
+        store, "backup_to_folder", folder_args(folder),
+        [&](const fs::path& opened) {
+          if (opened.parent_path() != folder) return false;
+          target = opened;
+          fs::rename(replacement, opened);
+          return true;
+        },
+        target);
+    ASSERT_TRUE(reply.has_value()) << "the copy waited on the FIFO put at its name";
+    ASSERT_FALSE(target.empty());
+    EXPECT_FALSE(reply->ok);
+    EXPECT_EQ(reply->text, "The copy was moved away while it was written: " + target.string());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere))) << "nothing was written where the link leads";
+    EXPECT_EQ(names_in(folder), std::set<std::string>{target.filename().string()});
+  }
 }
 
 // The open data file onto itself would wait out the busy time-out on its own lock.

@@ -1,6 +1,7 @@
 // The PDF command's call form: arguments read from JSON text by the bridge's rules, one reply.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "app/command_table.hpp"
@@ -54,11 +55,13 @@ TEST(PdfCall, ReadsItsArgumentsInOrderAndRepliesOnce) {
   }
 }
 
+// The paper as received; the path with its blanks, taken from the working folder as the system
+// would (the command resolves it once before the print).
 TEST(PdfCall, PassesThePathAndPaperAsReceived) {
   FakeShell shell;
   EXPECT_TRUE(call(shell, R"({"path":" x y.pdf ","paper":"Legal"})").ok);
   ASSERT_EQ(shell.calls.size(), 1u);
-  EXPECT_EQ(shell.calls[0].first, " x y.pdf ");
+  EXPECT_EQ(shell.calls[0].first, (std::filesystem::current_path() / " x y.pdf ").string());
   EXPECT_EQ(shell.calls[0].second, "Legal");
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "main/desktop_pdf_host.hpp"
 #include "pdf/save_schedule_pdf.hpp"
@@ -48,6 +50,59 @@ TEST_F(DesktopPdfHost, AWrittenFileIsOpenedToTheOpenerButNotTheOtherFilesOfItsFo
   EXPECT_FALSE(scope.permits(dir.path() / "chosen" / "April.pdf"));
   EXPECT_FALSE(scope.permits(dir.path() / "other" / "a.pdf"));
   EXPECT_FALSE(scope.permits(dir.path() / "March.pdf"));
+}
+
+// With p/link -> other/deep, the path p/link/../c.pdf names other/c.pdf, as the system reads it.
+// The command resolves it once: the print writes that file (a print that folds ".." by its text,
+// as GTK's does, finds nothing left to fold), the opener grants that file, and the page's path
+// opens exactly that file, even where another file stood before under the name the text folds to.
+TEST_F(DesktopPdfHost, APathThroughALinkAndDotDotIsWrittenGrantedAndOpenedAsOneFile) {
+  test::TempDir dir;
+  fs::create_directories(dir.path() / "p");
+  fs::create_directories(dir.path() / "other" / "deep");
+  fs::create_directory_symlink(dir.path() / "other" / "deep", dir.path() / "p" / "link");
+  std::ofstream(dir.path() / "other" / "c.pdf") << "not written by the program\n";
+  const std::string chosen = (dir.path() / "p" / "link" / ".." / "c.pdf").string();
+
+  std::vector<std::string> printed;
+  const PdfHost printing{[&printed](PdfPrintRequest request) {
+                           printed.push_back(request.path);
+                           // GTK's print folds ".." by the path's text before it writes.
+                           std::ofstream(fs::path(request.path).lexically_normal()) << "%PDF-1.4 written\n";
+                           request.sender.send(Status::success());
+                           return Status::success();
+                         },
+                         host.on_written};
+  const Status reply = save_schedule_pdf(chosen, "letter", printing);
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  ASSERT_EQ(printed, std::vector<std::string>{(dir.path() / "other" / "c.pdf").string()});
+  EXPECT_FALSE(fs::exists(dir.path() / "p" / "c.pdf")) << "nothing is written where the text alone leads";
+
+  std::vector<std::string> opened;
+  const shell::Launcher launcher{[&opened](const std::string& uri) {
+                                   opened.push_back(uri);
+                                   return Status::success();
+                                 },
+                                 [](const std::vector<std::string>&) { return Status::success(); }};
+  ASSERT_TRUE(shell::open_path(opener_scope, chosen, launcher).ok());
+  ASSERT_EQ(opened.size(), 1u);
+  const fs::path opened_file = fs::path(opened[0].substr(std::string("file://").size()));
+  std::ifstream in(opened_file);
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "%PDF-1.4 written") << "the file opened is the file written";
+}
+
+// A link put at a written file's name after it was granted leads nowhere allowed.
+TEST_F(DesktopPdfHost, ALinkPutAtTheWrittenNameAfterwardsIsNotGranted) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "secret.txt") << "not for the opener\n";
+  const fs::path written = dir.path() / "March.pdf";
+  fs::create_symlink(dir.path() / "secret.txt", written);
+  host.on_written(written);  // a link at the name when it is granted
+  const shell::PathScope& scope = opener_scope;
+  EXPECT_FALSE(scope.permits(dir.path() / "secret.txt"));
+  EXPECT_FALSE(scope.permits(written));
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 // Helpers shared by the host tests: temporary folders and scoped environment variables.
 #pragma once
 
+#include <grp.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,5 +50,48 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// Runs `body` in a child process and returns its result (-1 when the child did not end normally).
+inline int in_child(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    int result = 99;
+    try {
+      result = body();
+    } catch (...) {
+    }
+    ::_exit(result);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// `body` in a child that has given up every capability, so that file modes hold for it even
+// when the tests run as root (whose CAP_DAC_OVERRIDE passes over them); 98 when it cannot.
+inline int in_child_without_capabilities(const std::function<int()>& body) {
+  return in_child([&body] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[2] = {};
+    if (::syscall(SYS_capset, &header, none) != 0) return 98;
+    return body();
+  });
+}
+
+// The user the tests take as "another user" of the machine.
+inline constexpr uid_t kOtherUser = 65534;
+
+// Whether this process may become another user in a child (it runs as root).
+inline bool can_be_another_user() { return ::geteuid() == 0; }
+
+// `body` in a child that runs as kOtherUser; 98 when it cannot become that user.
+inline int in_child_as_other_user(const std::function<int()>& body) {
+  return in_child([&body] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) return 98;
+    return body();
+  });
+}
 
 }  // namespace dv::test

@@ -7,8 +7,8 @@ import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
-import { isRunning, programPath, programWindows, startWithDataset, typeKeyByKey, webProcessesOf } from "../lib/app.mjs";
-import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
+import { isRunning, programWindows, startPlain, startWithDataset, typeSubtitle, webProcessesOf } from "../lib/app.mjs";
+import { makeHome, removeHome } from "../lib/home.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 
@@ -22,27 +22,6 @@ afterEach(async () => {
   await started?.app.stop();
   started = undefined;
 });
-
-/** Types `text` into the settings screen's Subtitle key by key, each key in a task of its own. */
-async function typeSubtitle(session, text) {
-  if (!(await session.execute("return !!document.querySelector('#backups')"))) {
-    await session.execute("window.__beforeReload = true; location.hash = '#/settings'; location.reload()");
-    await waitFor(() => session.execute("return !window.__beforeReload && !!document.querySelector('#backups')"), {
-      what: "the settings screen",
-      timeoutMs: 60000,
-    });
-  }
-  await typeKeyByKey(session, { label: "Subtitle", text });
-}
-
-/** Starts the program without a driver in `home`; resolves {child, ended} once it runs. */
-function startPlain(home, extraEnv = {}) {
-  const child = spawn(programPath(), [], { env: homeEnv(home, extraEnv), stdio: ["ignore", "ignore", "pipe"] });
-  let stderr = "";
-  child.stderr.on("data", (chunk) => (stderr += chunk));
-  const ended = new Promise((done) => child.on("exit", (code, signal) => done({ code, signal, stderr })));
-  return { child, ended };
-}
 
 test("SIGTERM right after a burst of edits: every edit reaches the file and the close backup is written", async () => {
   started = await startWithDataset(fixture("small"));

@@ -1,5 +1,5 @@
 // Starts the real program under WebKitWebDriver with a private home folder.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { readdirSync, readlinkSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -292,4 +292,25 @@ export function pixelAt(id, x, y) {
 export function coloursIn(id, { x, y, width, height }) {
   const args = [x, y, width, height].map((n) => String(Math.round(n)));
   return execFileSync("python3", [x11Helper, "colours", id, ...args], { encoding: "utf8" }).trim().split(" ");
+}
+
+/** Starts the program without a driver in `home`: {child, ended}, `ended` resolving with {code, signal, stderr}. */
+export function startPlain(home, extraEnv = {}) {
+  const child = spawn(programPath(), [], { env: homeEnv(home, extraEnv), stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  const ended = new Promise((done) => child.on("exit", (code, signal) => done({ code, signal, stderr })));
+  return { child, ended };
+}
+
+/** Types `text` into the settings screen's Subtitle key by key, each key in a task of its own. */
+export async function typeSubtitle(session, text) {
+  if (!(await session.execute("return !!document.querySelector('#backups')"))) {
+    await session.execute("window.__beforeReload = true; location.hash = '#/settings'; location.reload()");
+    await waitFor(() => session.execute("return !window.__beforeReload && !!document.querySelector('#backups')"), {
+      what: "the settings screen",
+      timeoutMs: 60000,
+    });
+  }
+  await typeKeyByKey(session, { label: "Subtitle", text });
 }

@@ -37,7 +37,7 @@ Result<BackupInfo> backup_to_folder(AppStore& store, const std::string& folder) 
 namespace {
 
 // Whether `file` is the one the store has open; no when its lock is poisoned.
-bool is_schedule_file_in_use(AppStore& store, const fs::path& file) {
+bool is_schedule_file_in_use(AppStore& store, const FileIdentity& file) {
   auto db = store.db.lock();
   return !db.poisoned() && is_open_database_file(db->get(), file);
 }
@@ -47,16 +47,19 @@ bool is_schedule_file_in_use(AppStore& store, const fs::path& file) {
 Status restore_backup(AppStore& store, const std::string& path) {
   const Result<fs::path> chosen = path_argument(path);
   if (!chosen) return fail(chosen.error());
-  const fs::path& source = *chosen;
-  if (is_schedule_file_in_use(store, source)) return fail(kRestoreOntoItself);
-  if (Result<std::int32_t> valid = validate_backup_file(source); !valid) return fail(valid.error());
+  // The chosen file is read once; nothing put in its place afterwards is restored.
+  const Result<BackupImage> source = read_backup_image(*chosen);
+  if (!source) return fail(source.error());
+  if (is_schedule_file_in_use(store, source->file)) return fail(kRestoreOntoItself);
+  if (Result<std::int32_t> valid = validate_backup(source->db.get()); !valid) return fail(valid.error());
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);
   // The in-memory stand-in of a start that could not open (or move) the file is not what the next
   // start opens: the restore writes the data folder's file and the store works on it from now on.
-  const Status restored = is_in_memory(db->get())
-                              ? restore_by_swap(store.data_dir, *db, store.data_dir / kDatabaseFileName, source)
-                              : restore_content(*db, store.data_dir, source, store.read_needs_restore());
+  const Status restored =
+      is_in_memory(db->get())
+          ? restore_by_swap(store.data_dir, *db, store.data_dir / kDatabaseFileName, source->db.get())
+          : restore_content(*db, store.data_dir, source->db.get(), store.read_needs_restore());
   if (!restored) return restored;
   {
     auto flag = store.needs_restore.lock();

@@ -16,7 +16,8 @@ struct AppStore;
 
 // Start-up hook, on the main thread once the window exists: settles the data folder in
 // `documents` and opens the database. Never fails; the fallback start is part of it.
-std::shared_ptr<AppStore> setup_hook(const std::filesystem::path& documents);
+// `data_folder_made_by_lock`: see move_legacy_folder.
+std::shared_ptr<AppStore> setup_hook(const std::filesystem::path& documents, bool data_folder_made_by_lock = false);
 
 // Runs the commands of the table. A command that waits long runs on `worker_pool`, which is
 // shared with others and must outlive the dispatcher; the data-file commands run where each

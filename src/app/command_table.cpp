@@ -1,5 +1,7 @@
 #include "app/command_table.hpp"
 
+#include <optional>
+
 #include "app/app_store.hpp"
 #include "app/backup_commands.hpp"
 #include "app/commands.hpp"
@@ -15,9 +17,19 @@ Reply success(std::string json) { return Reply{true, std::move(json)}; }
 Reply reply_of(const Status& status) { return status ? success("null") : error_reply(status.error()); }
 Reply reply_of(const Result<std::string>& json) { return json ? success(*json) : error_reply(json.error()); }
 
-Reply init_app_call(CommandContext& context, std::string_view) { return success(init_app(*context.store)); }
+// A command without arguments still reads them: a call whose arguments are no JSON object is refused.
+std::optional<Reply> refuse_unreadable(std::string_view command, std::string_view args_json) {
+  if (Status readable = InvokeArgs(command, args_json).no_arguments(); !readable) return error_reply(readable.error());
+  return std::nullopt;
+}
 
-Reply load_state_call(CommandContext& context, std::string_view) {
+Reply init_app_call(CommandContext& context, std::string_view args_json) {
+  if (auto refused = refuse_unreadable("init_app", args_json)) return *refused;
+  return success(init_app(*context.store));
+}
+
+Reply load_state_call(CommandContext& context, std::string_view args_json) {
+  if (auto refused = refuse_unreadable("load_state", args_json)) return *refused;
   return reply_of(load_state(*context.store, context.store->reload_guard));
 }
 
@@ -39,7 +51,10 @@ Reply save_month_call(CommandContext& context, std::string_view args_json) {
   return reply_of(save_month_cmd(*context.store, context.store->reload_guard, *saved));
 }
 
-Reply list_backups_call(CommandContext& context, std::string_view) { return success(list_backups(*context.store)); }
+Reply list_backups_call(CommandContext& context, std::string_view args_json) {
+  if (auto refused = refuse_unreadable("list_backups", args_json)) return *refused;
+  return success(list_backups(*context.store));
+}
 
 Reply backup_to_folder_call(CommandContext& context, std::string_view args_json) {
   const Result<std::string> folder = InvokeArgs("backup_to_folder", args_json).string_argument("folder");

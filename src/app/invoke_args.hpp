@@ -23,6 +23,8 @@ class InvokeArgs {
   Result<bool> bool_argument(std::string_view key) const { return argument<bool>(key); }
   Result<Dataset> dataset_argument(std::string_view key) const { return argument<Dataset>(key); }
   Result<SavedMonth> saved_month_argument(std::string_view key) const { return argument<SavedMonth>(key); }
+  // For a command that takes no arguments: its arguments must still be one JSON object.
+  Status no_arguments() const;
 
  private:
   template <class T>

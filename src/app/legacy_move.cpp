@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "backup/copies.hpp"
+#include "base/instance_lock.hpp"
 #include "base/os_error.hpp"
 
 namespace dv {
@@ -57,9 +59,15 @@ Status write_marker(const fs::path& legacy) {
   return {};
 }
 
-void remove_tree(const fs::path& folder) {
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
+// Removes what the copy put into the data folder; the lock file of the running program stays, so
+// that the folder keeps the lock it has.
+void remove_copy(const fs::path& data) {
+  std::error_code ec;
+  std::vector<fs::path> copied;
+  for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename() != kLockFileName) copied.push_back(it->path());
+  }
+  for (const fs::path& entry : copied) fs::remove_all(entry, ec);
 }
 
 bool same_row_totals(const fs::path& original, const fs::path& copy) {
@@ -71,19 +79,20 @@ bool same_row_totals(const fs::path& original, const fs::path& copy) {
 
 }  // namespace
 
-Result<fs::path> move_legacy_folder(const fs::path& documents) {
+Result<fs::path> move_legacy_folder(const fs::path& documents, bool made_by_lock) {
   const fs::path data = documents / kDataFolderName;
   const fs::path legacy = documents / kLegacyFolderName;
   std::error_code ec;
-  if (fs::exists(data, ec) || ec) return data;
+  const bool exists = made_by_lock ? !holds_nothing_but_the_lock(data) : fs::exists(data, ec) || ec;
+  if (exists) return data;
   if (!fs::is_regular_file(legacy / kDatabaseFileName, ec)) return data;
 
   if (Status copied = copy_dir_recursive(legacy, data); !copied) {
-    remove_tree(data);
+    remove_copy(data);
     return fail(copied.error());
   }
   if (!same_row_totals(legacy / kDatabaseFileName, data / kDatabaseFileName)) {
-    remove_tree(data);
+    remove_copy(data);
     return fail(std::string(kCopyNotVerified));
   }
   if (Status marked = write_marker(legacy); !marked) return fail(marked.error());

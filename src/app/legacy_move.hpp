@@ -18,9 +18,10 @@ inline constexpr std::string_view kCopyNotVerified =
     "The copied schedule could not be verified. The original folder was left in place.";
 
 // Settles the data folder inside `documents` and returns it; copies the legacy folder into it
-// when the data folder does not exist yet and the legacy database does. The failure text is
-// the start-up message of the fallback start.
-Result<std::filesystem::path> move_legacy_folder(const std::filesystem::path& documents);
+// when the data folder does not exist yet and the legacy database does. `made_by_lock`: the
+// program's lock made the data folder for this start, so a data folder that holds nothing but the
+// lock file counts as not existing yet. The failure text is the start-up message of the fallback start.
+Result<std::filesystem::path> move_legacy_folder(const std::filesystem::path& documents, bool made_by_lock = false);
 
 // Copies the tree under `source` into `target` (created when missing). Folders that are links
 // are copied as files, which copies what they point to. Stops at the first failure and leaves

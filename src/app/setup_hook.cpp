@@ -12,8 +12,8 @@
 
 namespace dv {
 
-std::shared_ptr<AppStore> setup_hook(const std::filesystem::path& documents) {
-  Result<std::filesystem::path> data_dir = move_legacy_folder(documents);
+std::shared_ptr<AppStore> setup_hook(const std::filesystem::path& documents, bool data_folder_made_by_lock) {
+  Result<std::filesystem::path> data_dir = move_legacy_folder(documents, data_folder_made_by_lock);
   if (data_dir) return open_database(*data_dir);
 
   const std::filesystem::path fallback_dir = documents / kDataFolderName;

@@ -1,7 +1,12 @@
 #include "backup/copies.hpp"
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
+
+#include "base/chosen_file.hpp"
 
 #include "base/os_error.hpp"
 #include "store/db.hpp"
@@ -13,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNotADatabase = "That file is not a Dovanta database.";
+constexpr const char* kChooseABackupFile = "Choose a backup file.";
 
 Result<Connection> open_read_only(const fs::path& path) { return open_connection(path.string(), SQLITE_OPEN_READONLY); }
 
@@ -102,17 +108,52 @@ std::string not_a_database_error(const std::string&) { return kNotADatabase; }
 
 Result<std::int32_t> validate_backup_file(const fs::path& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return fail("Choose a backup file.");
+  if (!fs::is_regular_file(path, ec)) return fail(kChooseABackupFile);
   auto db = open_read_only(path);
   if (!db) return fail(kNotADatabase);
+  return validate_backup(db->get());
+}
+
+Result<BackupImage> read_backup_image(const fs::path& path) {
+  int error_number = 0;
+  Result<FileDescriptor> file = open_chosen_file(path, error_number);
+  if (!file) {
+    const bool nothing_there = error_number == 0 || error_number == ENOENT || error_number == ENOTDIR;
+    return fail(nothing_there ? kChooseABackupFile : kNotADatabase);
+  }
+  Result<std::string> bytes = read_whole_file(*file);
+  if (!bytes) return fail(kNotADatabase);
+  // A database last written in WAL mode is read as one in rollback mode: what is in the file
+  // itself is the whole database once its log was checkpointed, as after every clean close.
+  constexpr std::size_t kWriteVersion = 18, kReadVersion = 19;
+  if (bytes->size() > kReadVersion && (*bytes)[kWriteVersion] == 2 && (*bytes)[kReadVersion] == 2) {
+    (*bytes)[kWriteVersion] = (*bytes)[kReadVersion] = 1;
+  }
+  Result<Connection> memory = open_connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  if (!memory) return fail(memory.error());
+  const auto size = static_cast<sqlite3_int64>(bytes->size());
+  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes->empty() ? 1 : bytes->size()));
+  if (image == nullptr) return fail(sqlite3_errstr(SQLITE_NOMEM));
+  std::memcpy(image, bytes->data(), bytes->size());
+  bytes->clear();
+  bytes->shrink_to_fit();
+  // The image is SQLite's from here, freed with the connection (or at once when this fails).
+  if (sqlite3_deserialize(memory->get(), "main", image, size, size,
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+    return fail(kNotADatabase);
+  }
+  return BackupImage{std::move(*memory), file->identity()};
+}
+
+Result<std::int32_t> validate_backup(sqlite3* db) {
   {
-    auto check = Statement::prepare(db->get(), "PRAGMA integrity_check");
+    auto check = Statement::prepare(db, "PRAGMA integrity_check");
     if (!check || check->step() != SQLITE_ROW) return fail(kNotADatabase);
     if (check->column_text(0) != "ok") {
       return fail("That backup failed its integrity check. The current schedule was left untouched.");
     }
   }
-  auto version = current_schema_version(db->get());
+  auto version = current_schema_version(db);
   if (!version) return fail(not_a_database_error(version.error()));
   if (*version == 0) return fail("That file is not a Rostavo database.");
   if (*version > SUPPORTED_SCHEMA_VERSION) {
@@ -125,12 +166,35 @@ Result<std::int32_t> validate_backup_file(const fs::path& path) {
 Status copy_database_into(sqlite3* db, const fs::path& source) {
   auto from = open_read_only(source);
   if (!from) return fail(from.error());
-  sqlite3_backup* backup = sqlite3_backup_init(db, "main", from->get(), "main");
+  return copy_database_into(db, from->get());
+}
+
+Status copy_database_into(sqlite3* db, sqlite3* source) {
+  sqlite3_backup* backup = sqlite3_backup_init(db, "main", source, "main");
   if (backup == nullptr) return fail(last_error(db));
   const int rc = sqlite3_backup_step(backup, -1);
   sqlite3_backup_finish(backup);
   if (rc != SQLITE_DONE) return fail(sqlite3_errstr(rc));
   return {};
+}
+
+Result<std::string> vacuum_image(sqlite3* db) {
+  // A name of this process alone; the database lives while `target` is open.
+  static std::atomic<unsigned> copies{0};
+  const std::string name = "file:/dovanta-copy-" + std::to_string(++copies) + "?vfs=memdb";
+  Result<Connection> target =
+      open_connection(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  if (!target) return fail(target.error());
+  if (Status vacuumed = exec(db, ("VACUUM INTO '" + name + "'").c_str()); !vacuumed) return fail(vacuumed.error());
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(target->get(), "main", &size, 0);
+  if (bytes == nullptr || size <= 0) {
+    sqlite3_free(bytes);
+    return fail(sqlite3_errstr(SQLITE_NOMEM));
+  }
+  std::string image(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  sqlite3_free(bytes);
+  return image;
 }
 
 }  // namespace dv

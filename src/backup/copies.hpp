@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/file_steps.hpp"
 #include "base/result.hpp"
+#include "store/db.hpp"
 
 namespace dv {
 
@@ -35,11 +37,32 @@ Result<std::int64_t> file_signature(const std::filesystem::path& path);
 // of the fixed refusal texts.
 Result<std::int32_t> validate_backup_file(const std::filesystem::path& path);
 
+// A backup file the planner chose: opened once, and read whole through that one descriptor into
+// a read-only database in memory, so that nothing put in the file's place later is read.
+struct BackupImage {
+  Connection db;
+  FileIdentity file;
+};
+
+// "Choose a backup file." when `path` names nothing or no regular file; "That file is not a
+// Dovanta database." when it cannot be read as a database at all.
+Result<BackupImage> read_backup_image(const std::filesystem::path& path);
+
+// validate_backup_file's checks after the open, on a database already open.
+Result<std::int32_t> validate_backup(sqlite3* db);
+
 // "That file is not a Dovanta database." whatever the failure was.
 std::string not_a_database_error(const std::string& ignored);
 
 // Replaces the open database's whole content with the file's (online backup, one step of -1
 // pages). The caller holds the db lock.
 Status copy_database_into(sqlite3* db, const std::filesystem::path& source);
+// The same from a database already open.
+Status copy_database_into(sqlite3* db, sqlite3* source);
+
+// A compacted copy of the open database's content (VACUUM INTO a private database in memory),
+// as the bytes of a database file. `db` must take URI file names, as the program's read-write
+// connections do. The caller holds the db lock.
+Result<std::string> vacuum_image(sqlite3* db);
 
 }  // namespace dv

@@ -92,7 +92,7 @@ std::optional<fs::path> damaged_database_file(sqlite3* db) {
   return fs::path(file);
 }
 
-Status restore_by_swap(const fs::path& data_dir, Connection& connection, const fs::path& live, const fs::path& source) {
+Status restore_by_swap(const fs::path& data_dir, Connection& connection, const fs::path& live, sqlite3* source) {
   const fs::path aside = unused_aside_name(data_dir);
   SetAside damaged(live, aside);
   if (Status moved = damaged.move_aside(); !moved) return moved;

@@ -25,6 +25,6 @@ std::optional<std::filesystem::path> damaged_database_file(sqlite3* db);
 // The old connection stays open meanwhile: it never managed to read the file, so it holds no
 // lock, no journal and no cached page, and keeping it means a failure needs no reopen.
 Status restore_by_swap(const std::filesystem::path& data_dir, Connection& connection,
-                       const std::filesystem::path& live, const std::filesystem::path& source);
+                       const std::filesystem::path& live, sqlite3* source);
 
 }  // namespace dv

@@ -1,10 +1,11 @@
 #include "backup/offpc_copy.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 
 #include "backup/copies.hpp"
-#include "base/file_sync.hpp"
+#include "base/chosen_file.hpp"
 #include "base/local_time.hpp"
 #include "base/os_error.hpp"
 #include "repo/dataset_save.hpp"
@@ -25,8 +26,15 @@ Result<OffpcTarget> offpc_target(const fs::path& folder) {
 Status write_offpc_copy(sqlite3* db, const std::string& folder, const OffpcTarget& target) {
   if (Status s = upsert_setting(db, "backup_folder", folder); !s) return fail(s.error());
   if (Status s = upsert_setting(db, "last_offpc_backup_at", target.at); !s) return fail(s.error());
-  if (Status s = vacuum_into(db, target.file); !s) return fail(s.error());
-  if (std::error_code synced = sync_file(target.file)) return fail(os_error_text(synced));
+  // The copy is made in a new file of its own and written only through it: a link or FIFO put
+  // at the name is never followed or opened.
+  int error_number = 0;
+  const Result<FileDescriptor> file = create_new_file(target.file, error_number);
+  if (!file) return fail(error_number == EEXIST ? "backup already exists: " + target.file.string() : file.error());
+  const Result<std::string> image = vacuum_image(db);
+  if (!image) return fail(image.error());
+  if (Status written = write_and_sync(*file, *image); !written) return written;
+  if (!still_names(target.file, *file)) return fail("The copy was moved away while it was written: " + target.file.string());
   return {};
 }
 

@@ -1,5 +1,7 @@
 #include "backup/restore.hpp"
 
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "backup/content_check.hpp"
@@ -32,7 +34,7 @@ namespace {
 
 // The usual restore, once the rollback copy exists: the online copy of the chosen file into the
 // open database and the checks; any failure copies the rollback copy back.
-Status replace_content(sqlite3* db, const fs::path& source, const fs::path& rollback) {
+Status replace_content(sqlite3* db, sqlite3* source, const fs::path& rollback) {
   Status restored = copy_database_into(db, source);
   if (restored) restored = check_restored(db);
   if (!restored) (void)copy_database_into(db, rollback);
@@ -42,14 +44,14 @@ Status replace_content(sqlite3* db, const fs::path& source, const fs::path& roll
 
 }  // namespace
 
-bool is_open_database_file(sqlite3* db, const fs::path& file) {
+bool is_open_database_file(sqlite3* db, const FileIdentity& file) {
   const char* name = sqlite3_db_filename(db, "main");
-  const std::string open_file = name != nullptr ? name : "";
-  std::error_code ec;
-  return !open_file.empty() && fs::equivalent(file, open_file, ec) && !ec;
+  struct stat open_file {};
+  return name != nullptr && *name != '\0' && ::stat(name, &open_file) == 0 &&
+         FileIdentity{open_file.st_dev, open_file.st_ino} == file;
 }
 
-Status restore_content(Connection& connection, const fs::path& data_dir, const fs::path& source, bool needs_restore) {
+Status restore_content(Connection& connection, const fs::path& data_dir, sqlite3* source, bool needs_restore) {
   const fs::path rollback = data_dir / kRollbackName;
   remove_quietly(rollback);  // left by a restore that the end of the process cut short
   const bool taken = anything_at(rollback);

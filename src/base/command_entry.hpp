@@ -3,6 +3,7 @@
 // its row says.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace dv {
@@ -12,6 +13,12 @@ namespace dv {
 // one at a time in the order they arrive. WorkerPool: a command that waits long (a print, a
 // request, a launch), on the program's worker pool, never on the main thread.
 enum class RunsOn { MainThread, DataFileThread, WorkerPool };
+
+// The refusal of a call whose arguments are not one JSON object (text that does not parse
+// included), before any argument is read.
+inline std::string arguments_not_an_object_text(std::string_view command) {
+  return "invalid args for command `" + std::string(command) + "`: the arguments are not a JSON object";
+}
 
 template <class Handler>
 struct CommandEntry {

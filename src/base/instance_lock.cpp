@@ -2,100 +2,106 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <optional>
-#include <string>
 #include <system_error>
+
+#include "base/os_error.hpp"
 
 namespace dv {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-// An abstract socket name (no file anywhere) of this user and this very folder, so that two
-// spellings of one folder meet and other users' programs never do.
-std::optional<sockaddr_un> request_address(const struct stat& folder) {
-  const std::string name = "dovanta-show/" + std::to_string(::getuid()) + "/" + std::to_string(folder.st_dev) + "/" +
-                           std::to_string(folder.st_ino);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (name.size() + 1 > sizeof address.sun_path) return std::nullopt;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());  // sun_path[0] stays 0: abstract
-  return address;
+// The lock file opened without following a link put in its place and without waiting on a FIFO;
+// read access is enough for flock(), write access serves a file that only allows writing.
+int open_lock_file(const fs::path& file, int create) {
+  const int flags = create | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(file.c_str(), O_RDONLY | flags, 0666);
+  if (fd < 0 && errno == EACCES) fd = ::open(file.c_str(), O_WRONLY | flags, 0666);
+  return fd;
 }
 
-socklen_t address_length(const sockaddr_un& address) {
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + std::strlen(address.sun_path + 1));
+// The lock file, made when missing; `made` tells whether this call made it.
+int open_or_make_lock_file(const fs::path& file, bool& made) {
+  for (;;) {
+    int fd = open_lock_file(file, 0);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = open_lock_file(file, O_CREAT | O_EXCL);
+    made = fd >= 0;
+    if (fd >= 0 || errno != EEXIST) return fd;
+    // another start made it in between: open that one
+  }
 }
 
-bool same_user(int connected_fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  return ::getsockopt(connected_fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
+std::string cannot_lock(const fs::path& data_folder, const std::string& why) {
+  return "Dovanta cannot lock its data folder " + data_folder.string() + ": " + why +
+         ". It does not open the schedule without the lock, so that no second program overwrites your changes.";
 }
 
 }  // namespace
 
-InstanceLock::InstanceLock(const std::filesystem::path& folder) {
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  folder_fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd_ < 0) return;
-  int locked;
-  do {
-    locked = ::flock(folder_fd_, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    held_elsewhere_ = errno == EWOULDBLOCK;
-    ::close(folder_fd_);
-    folder_fd_ = -1;
+InstanceLock::InstanceLock(const fs::path& data_folder) : data_folder_(data_folder) {
+  std::error_code made;
+  made_folder_ = fs::create_directories(data_folder, made);
+  if (made) {
+    error_ = cannot_lock(data_folder, os_error_text(made));
+    return;
+  }
+  const fs::path file = data_folder / kLockFileName;
+  fd_ = open_or_make_lock_file(file, made_file_);
+  if (fd_ < 0) {
+    error_ = cannot_lock(data_folder, os_error_text(errno));
     return;
   }
   struct stat info {};
-  if (::fstat(folder_fd_, &info) != 0) return;
-  const std::optional<sockaddr_un> address = request_address(info);
-  if (!address) return;
-  listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listen_fd_ < 0) return;
-  if (::bind(listen_fd_, reinterpret_cast<const sockaddr*>(&*address), address_length(*address)) != 0 ||
-      ::listen(listen_fd_, 4) != 0) {
-    ::close(listen_fd_);
-    listen_fd_ = -1;
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error_ = cannot_lock(data_folder, file.string() + " is not a plain file");
+    ::close(fd_);
+    fd_ = -1;
+    return;
   }
+  identity_ = FileIdentity{info.st_dev, info.st_ino};
+  state_ = State::HeldElsewhere;
+  if (try_again() == State::Unavailable) error_ = cannot_lock(data_folder, error_);
 }
 
 InstanceLock::~InstanceLock() {
-  if (listen_fd_ >= 0) ::close(listen_fd_);
-  if (folder_fd_ >= 0) ::close(folder_fd_);  // closing the last descriptor drops the lock
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
 }
 
-bool ask_running_program_to_show(const std::filesystem::path& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return false;
-  const std::optional<sockaddr_un> address = request_address(info);
-  if (!address) return false;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  // The holder counts the connection itself as the request and may close it before reading; the
-  // line is sent without SIGPIPE, and its failure after such a close does not undo the request.
-  const bool asked = ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), address_length(*address)) == 0 &&
-                     same_user(fd);
-  if (asked) (void)::send(fd, "show\n", 5, MSG_NOSIGNAL);
-  ::close(fd);
-  return asked;
+InstanceLock::State InstanceLock::try_again() {
+  if (state_ != State::HeldElsewhere) return state_;
+  int locked;
+  do {
+    locked = ::flock(fd_, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked == 0) {
+    state_ = State::Held;
+  } else if (errno != EWOULDBLOCK) {
+    error_ = os_error_text(errno);  // for example a file system without locks
+    state_ = State::Unavailable;
+  }
+  return state_;
 }
 
-bool accept_show_request(int listen_fd) {
-  const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ours = same_user(fd);
-  ::close(fd);
-  return ours;
+bool InstanceLock::data_folder_is_new() const {
+  if (state_ != State::Held) return false;
+  return made_folder_ || (!made_file_ && holds_nothing_but_the_lock(data_folder_));
+}
+
+bool holds_nothing_but_the_lock(const fs::path& data_folder) {
+  std::error_code ec;
+  if (!fs::exists(data_folder, ec)) return !ec;
+  fs::directory_iterator entries(data_folder, ec);
+  if (ec) return false;
+  for (const fs::directory_iterator end; entries != end; entries.increment(ec)) {
+    if (entries->path().filename() != kLockFileName) return false;
+  }
+  return !ec;
 }
 
 }  // namespace dv

@@ -4,11 +4,15 @@
 
 namespace dv {
 
-DesktopApp::DesktopApp(WorkerPool& worker_pool, shell::PathScope& opener_scope, PdfHost pdf_host)
-    : opener_scope_(opener_scope), pdf_host_(std::move(pdf_host)), commands_(worker_pool) {}
+DesktopApp::DesktopApp(WorkerPool& worker_pool, shell::PathScope& opener_scope, PdfHost pdf_host,
+                       bool data_folder_made_by_lock)
+    : opener_scope_(opener_scope),
+      pdf_host_(std::move(pdf_host)),
+      data_folder_made_by_lock_(data_folder_made_by_lock),
+      commands_(worker_pool) {}
 
 void DesktopApp::setup(const std::filesystem::path& documents) {
-  store_ = setup_hook(documents);
+  store_ = setup_hook(documents, data_folder_made_by_lock_);
   // The window's page takes a while to start; the data it asks for first is read meanwhile.
   commands_.read_state_ahead(store_);
   // The opener may open and show files in the data folder (saved PDFs add their own folders).

@@ -18,8 +18,10 @@ namespace dv {
 
 class DesktopApp final : public Application {
  public:
-  // `worker_pool` and `opener_scope` must outlive the application.
-  DesktopApp(WorkerPool& worker_pool, shell::PathScope& opener_scope, PdfHost pdf_host);
+  // `worker_pool` and `opener_scope` must outlive the application. `data_folder_made_by_lock`:
+  // the program's lock made the data folder for this start (the legacy move may still fill it).
+  DesktopApp(WorkerPool& worker_pool, shell::PathScope& opener_scope, PdfHost pdf_host,
+             bool data_folder_made_by_lock = false);
 
   void setup(const std::filesystem::path& documents) override;
   bool invoke(std::string_view command, std::string_view args_json, const Responder& respond) override;
@@ -28,6 +30,7 @@ class DesktopApp final : public Application {
  private:
   shell::PathScope& opener_scope_;
   const PdfHost pdf_host_;
+  const bool data_folder_made_by_lock_;
   std::shared_ptr<AppStore> store_;
   CommandDispatcher commands_;
 };

@@ -2,16 +2,17 @@
 // thread of its own, and runs the event loop for the application.
 #include "main/run.hpp"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "app/data_folder.hpp"
 #include "base/instance_lock.hpp"
+#include "base/second_start.hpp"
+#include "base/show_requests.hpp"
 #include "base/worker_pool.hpp"
 #include "config/app_context.hpp"
 #include "main/desktop_app.hpp"
@@ -67,26 +68,59 @@ config::AppContext build_context_or_exit() {
   return std::move(*context);
 }
 
-// Another program runs on this data folder: it is asked to show its window, or the user is told.
-// Nothing of the data folder is touched.
-[[noreturn]] void end_second_start(const std::filesystem::path& documents) {
-  // The holder listens right after taking the lock; a few tries cover a start in between.
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    if (ask_running_program_to_show(documents)) std::exit(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// Where later starts reach the holder of `lock`; none without a private folder for it.
+std::optional<std::filesystem::path> show_socket_of(const InstanceLock& lock) {
+  if (!lock.identity()) return std::nullopt;
+  const Result<std::filesystem::path> folder = private_socket_folder();
+  if (!folder) {
+    std::fprintf(stderr, "no private folder for the program's socket: %s\n", folder.error().c_str());
+    return std::nullopt;
   }
-  shell::tell_already_running();
-  std::exit(0);
+  return show_socket_path(*folder, *lock.identity());
+}
+
+// Runs before anything of the data folder is read. Another program on it is asked to show its
+// window (this start then ends without touching the folder) or, while it is closing, waited for;
+// without a lock the user is told why and the program ends.
+void hold_lock_or_exit(InstanceLock& lock, const std::optional<std::filesystem::path>& socket) {
+  if (lock.state() == InstanceLock::State::HeldElsewhere) {
+    const SecondStart outcome = settle_second_start(lock, socket);
+    if (outcome == SecondStart::Shown) std::exit(0);
+    if (outcome == SecondStart::GiveUp && lock.state() != InstanceLock::State::Unavailable) {
+      shell::tell_already_running();
+      std::exit(0);
+    }
+  }
+  if (lock.state() == InstanceLock::State::Unavailable) {
+    shell::tell_cannot_start(lock.error());
+    std::exit(1);
+  }
+}
+
+// Later starts find this program here; without a folder or socket for it the program runs all
+// the same, and a later start says that it is already running.
+std::unique_ptr<ShowRequestServer> serve_show_requests(const std::optional<std::filesystem::path>& socket) {
+  if (!socket) return nullptr;
+  auto server = ShowRequestServer::start(*socket);
+  if (!server) {
+    std::fprintf(stderr, "later starts cannot reach this program: %s\n", server.error().c_str());
+    return nullptr;
+  }
+  return std::move(*server);
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
   shell::ShellOptions options = read_options(argc, argv);
-  const std::filesystem::path documents = shell::documents_folder();
-  const InstanceLock instance(documents);  // held until the process ends
-  if (instance.held_elsewhere()) end_second_start(documents);
-  options.show_request_socket = instance.request_socket();
+  // Without a display nothing can run: the data folder is not even looked at.
+  if (Status display = shell::open_display(); !display) fatal("failed to start Dovanta: " + display.error());
+  const std::filesystem::path data_folder = shell::documents_folder() / kDataFolderName;
+  InstanceLock lock(data_folder);  // held until the process ends
+  const std::optional<std::filesystem::path> socket = show_socket_of(lock);
+  hold_lock_or_exit(lock, socket);
+  std::unique_ptr<ShowRequestServer> show_requests = serve_show_requests(socket);
+  options.show_requests = show_requests.get();
   const shell::LoopbackTestScope* http_test_scope = options.http_test_scope ? &*options.http_test_scope : nullptr;
 
   // The pool for work that must not block the main thread: the PDF wait, HTTP requests, the
@@ -100,15 +134,18 @@ int run(int argc, char** argv) {
       .plugin(shell::http_plugin(http_test_scope))
       .plugin(shell::opener_plugin(opener_scope));
   // save_schedule_pdf prints the window's page through the web view.
-  auto app =
-      std::make_unique<DesktopApp>(worker_pool, opener_scope, desktop_pdf_host(builder.main_window(), opener_scope));
+  auto app = std::make_unique<DesktopApp>(worker_pool, opener_scope,
+                                          desktop_pdf_host(builder.main_window(), opener_scope),
+                                          lock.data_folder_is_new());
 
   const config::AppContext context = build_context_or_exit();
   auto shell = builder.build(context);
   if (!shell) fatal("failed to start Dovanta: " + shell.error());
   (*shell)->run(*app);
-  // Close the database cleanly before the process ends (exit skips this function's locals).
+  // Close the database cleanly before the process ends (exit skips this function's locals); the
+  // socket file goes last, with nothing left to do but end.
   app.reset();
+  show_requests.reset();
   std::fflush(nullptr);
   std::exit(0);
 }

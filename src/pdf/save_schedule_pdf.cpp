@@ -24,6 +24,19 @@ Status make_folder(const std::string& folder) {
   return Status::success();
 }
 
+// The file to write, resolved once as the system reads the path: from the working folder, every
+// link followed and each ".." taken from where the link leads (the print would otherwise fold
+// "link/.." by its text and write into another folder than the one the path names). The print,
+// the opener's grant and every later open use exactly this path.
+Result<fs::path> resolve_once(const std::string& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::path(path), ec);
+  if (ec) return fail("Could not use that folder: " + os_error_text(ec));
+  fs::path resolved = fs::weakly_canonical(absolute, ec);
+  if (ec) return fail("Could not use that folder: " + os_error_text(ec));
+  return resolved;
+}
+
 }  // namespace
 
 Status save_schedule_pdf(const std::string& path, const std::string& paper, const PdfHost& host,
@@ -31,23 +44,21 @@ Status save_schedule_pdf(const std::string& path, const std::string& paper, cons
   if (blank_text(path)) return fail("Choose a file name.");
   if (holds_nul(path)) return fail(kPathHoldsNul);
   if (Status made = make_folder(folder_part(path)); !made) return made;
+  const Result<fs::path> file = resolve_once(path);
+  if (!file) return fail(file.error());
   if (!host.print_on_main) return fail("Could not print the page: the window is not ready");
 
   std::optional<Status> result;
   try {
     auto [sender, receiver] = make_pdf_channel();
-    Status queued = host.print_on_main(PdfPrintRequest{std::move(sender), paper, path});
+    Status queued = host.print_on_main(PdfPrintRequest{std::move(sender), paper, file->string()});
     if (!queued) return fail("Could not print the page: " + queued.error());
     result = receiver.wait_for(wait);
   } catch (...) {
     return fail("Saving the PDF was interrupted.");
   }
   if (!result) return fail(PDF_TOO_LONG);
-  if (result->ok() && host.on_written) {
-    std::error_code ec;
-    const fs::path written = fs::absolute(fs::path(path), ec);
-    host.on_written(ec ? fs::path(path) : written);
-  }
+  if (result->ok() && host.on_written) host.on_written(*file);
   return *result;
 }
 

@@ -9,6 +9,7 @@ namespace dv::shell {
 void request_close(Shell::Impl& shell) {
   if (shell.closing || shell.closed) return;
   shell.closing = true;
+  stop_show_answers(shell);
   WebKitWebView* view = shell.main_window.web_view();
   if (view == nullptr) {
     if (GtkWindow* window = shell.main_window.window()) gtk_widget_destroy(GTK_WIDGET(window));

@@ -6,11 +6,13 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/app_config.hpp"
 #include "shell/builtin_plugins.hpp"
 #include "shell/main_window.hpp"
 #include "shell/page_scripts.hpp"
+#include "shell/policy/chooser_answer.hpp"
 
 namespace dv::shell {
 
@@ -134,26 +136,54 @@ void set_default_path(GtkFileChooser* chooser, const std::string& default_path, 
 struct ChooserWait {
   Responder respond;
   bool multiple;
+  bool folders;  // a folder chooser
+  bool saving;   // a save chooser: the chosen file may be new
 };
+
+void on_refusal_closed(GtkDialog* box, gint, gpointer data) {
+  (*static_cast<Responder*>(data))({true, "null"});  // as if cancelled: the page goes on with nothing chosen
+  gtk_widget_destroy(GTK_WIDGET(box));
+}
+
+// With the box (also when it goes with its window before an answer).
+void free_responder(gpointer data, GClosure*) { delete static_cast<Responder*>(data); }
+
+// A chosen path that cannot travel to the page unchanged: the user is told which folder (or file)
+// it is, in the system's display form, and the page's call ends as cancelled once the box closes.
+void refuse_unusable_name(GtkNativeDialog* chooser, const ChooserAnswer& answer, bool folders, const Responder& respond) {
+  char* display = g_filename_display_name(answer.unusable.c_str());
+  const std::string text = unusable_name_message(display, folders || !answer.unusable_is_chosen);
+  g_free(display);
+  GtkWindow* parent = gtk_native_dialog_get_transient_for(chooser);
+  if (parent != nullptr && !gtk_widget_get_visible(GTK_WIDGET(parent))) parent = nullptr;
+  GtkWidget* box = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), std::string(config::kProductName).c_str());
+  g_signal_connect_data(box, "response", G_CALLBACK(on_refusal_closed), new Responder(respond), &free_responder,
+                        GConnectFlags(0));
+  gtk_widget_show(box);
+}
 
 void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* wait = static_cast<ChooserWait*>(data);
-  json answer = nullptr;
+  std::vector<std::string> paths;
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-    json paths = json::array();
     for (GSList* item = files; item != nullptr; item = item->next) {
-      paths.push_back(static_cast<char*>(item->data));
+      paths.emplace_back(static_cast<char*>(item->data));
       g_free(item->data);
     }
     g_slist_free(files);
-    if (wait->multiple) {
-      answer = paths;
-    } else if (!paths.empty()) {
-      answer = paths.front();
-    }
   }
-  wait->respond({true, answer.dump(-1, ' ', false, json::error_handler_t::replace)});
+  const ChooserAnswer answer = chooser_answer(paths, wait->multiple, wait->saving, [](const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  });
+  if (answer.unusable.empty()) {
+    wait->respond({true, answer.json});
+  } else {
+    refuse_unusable_name(dialog, answer, wait->folders, wait->respond);
+  }
   delete wait;
   g_object_unref(dialog);
 }
@@ -170,7 +200,7 @@ void show_chooser(GtkWindow* parent, const json& args, GtkFileChooserAction acti
   if (saving) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   if (action != GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) add_filters(chooser, args);
   set_default_path(chooser, text_arg(args, "defaultPath"), saving);
-  auto* wait = new ChooserWait{respond, multiple};
+  auto* wait = new ChooserWait{respond, multiple, action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, saving};
   g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), wait);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

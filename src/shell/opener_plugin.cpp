@@ -147,9 +147,11 @@ void PathScope::allow_folder(const fs::path& folder) {
 }
 
 void PathScope::allow_file(const fs::path& file) {
-  if (file.empty() || !file.is_absolute()) return;
+  if (file.empty() || !file.is_absolute() || file.filename() == "." || file.filename() == "..") return;
+  // The folder resolved, the name as given: a link put at the name is not followed to a file the
+  // program never wrote.
   std::error_code ec;
-  const fs::path resolved = fs::weakly_canonical(file, ec);
+  const fs::path resolved = fs::weakly_canonical(file.parent_path(), ec) / file.filename();
   if (ec) return;
   std::lock_guard lock(mutex_);
   if (std::find(files_.begin(), files_.end(), resolved) == files_.end()) files_.push_back(resolved);

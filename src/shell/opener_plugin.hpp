@@ -21,7 +21,8 @@ namespace dv::shell {
 class PathScope {
  public:
   void allow_folder(const std::filesystem::path& folder);
-  // The file as it resolves now; a link put in its place later leads nowhere allowed.
+  // The file by its name in its folder as that folder resolves now; a link at the name (now or
+  // put there later) is not followed, so it leads nowhere allowed.
   void allow_file(const std::filesystem::path& file);
   // True when `path` is absolute and, with every symbolic link and "." or ".." resolved,
   // names an entry directly inside one of the allowed folders (also resolved) or an allowed file.

@@ -50,7 +50,8 @@ void print_page_to_pdf(PdfPrintRequest request, WebKitWebView* view) {
     request.sender.send(fail("This Windows WebView cannot print to PDF: no print operation for this web view"));
     return;
   }
-  // A relative path is taken from the working folder, as the file system would.
+  // The command resolved the path (absolute, no links, no "..") so that GFile's own folding of
+  // ".." by its text cannot lead to another file than the one granted afterwards.
   GFile* file = g_file_new_for_path(request.path.c_str());
   char* uri = g_file_get_uri(file);
   g_object_unref(file);

@@ -3,16 +3,25 @@
 
 #include <glib-unix.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "base/documents.hpp"
-#include "base/instance_lock.hpp"
+#include "base/show_requests.hpp"
 #include "shell/display_loss.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/shell_impl.hpp"
 
 namespace dv::shell {
+
+Status open_display() {
+  if (gtk_init_check(nullptr, nullptr)) return {};
+  const char* display = std::getenv("DISPLAY");
+  return fail(std::string("cannot open the display") + (display != nullptr ? std::string(" ") + display : ""));
+}
 
 std::filesystem::path documents_folder() {
   std::optional<std::filesystem::path> platform;
@@ -20,14 +29,26 @@ std::filesystem::path documents_folder() {
   return find_documents_folder(platform);
 }
 
-void tell_already_running() {
-  constexpr const char* kText = "Dovanta is already running.";
-  std::fprintf(stderr, "%s\n", kText);
+namespace {
+
+// A message before any window: on standard error, and in a message box when there is a display.
+void tell_at_start(const std::string& text, GtkMessageType type) {
+  std::fprintf(stderr, "%s\n", text.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return;
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", kText);
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), "Dovanta");
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
+}
+
+}  // namespace
+
+void tell_already_running() { tell_at_start("Dovanta is already running.", GTK_MESSAGE_INFO); }
+
+void tell_cannot_start(const std::string& why) { tell_at_start(why, GTK_MESSAGE_ERROR); }
+
+void stop_show_answers(Shell::Impl& shell) {
+  if (shell.options.show_requests != nullptr) shell.options.show_requests->begin_close();
 }
 
 namespace {
@@ -49,16 +70,26 @@ gboolean on_loop_ready(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// A later start of the program asked for the window.
-gboolean on_show_request(gint fd, GIOCondition, gpointer data) {
-  if (accept_show_request(fd)) {
-    if (GtkWindow* window = static_cast<const MainWindow*>(data)->window()) gtk_window_present(window);
-  }
-  return G_SOURCE_CONTINUE;
+// Later starts of the program ask for the window on the server's thread; the window is brought
+// to the front on the main thread, once for however many requests came meanwhile.
+void answer_show_requests(Shell::Impl& shell) {
+  ShowRequestServer* requests = shell.options.show_requests;
+  if (requests == nullptr) return;
+  auto pending = std::make_shared<std::atomic<bool>>(false);
+  Shell::Impl* target = &shell;
+  requests->set_handler([target, pending] {
+    if (pending->exchange(true)) return;
+    run_on_main([target, pending] {
+      pending->store(false);
+      if (target->closing || target->closed) return;
+      if (GtkWindow* window = target->main_window.window()) gtk_window_present(window);
+    });
+  });
 }
 
 // The exit event, at most once: after the loop, or when the display is lost.
 void send_exit(Shell::Impl& shell) {
+  stop_show_answers(shell);
   if (shell.exit_sent) return;
   shell.exit_sent = true;
   shell.app->on_run_event(RunEvent::Exit);
@@ -102,13 +133,12 @@ void Shell::run(Application& app) {
   for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
     impl_->signal_sources[i] = g_unix_signal_add(kTerminationSignals[i], &on_termination_signal, impl_.get());
   }
-  if (impl_->options.show_request_socket >= 0) {
-    g_unix_fd_add(impl_->options.show_request_socket, G_IO_IN, &on_show_request, &impl_->main_window);
-  }
+  answer_show_requests(*impl_);
   Shell::Impl* shell = impl_.get();
   on_display_loss([shell] { send_exit(*shell); });
   gtk_main();
   send_exit(*impl_);
+  if (impl_->options.show_requests != nullptr) impl_->options.show_requests->set_handler(nullptr);
 }
 
 ShellBuilder::ShellBuilder(ShellOptions options, WorkerPool& worker_pool) : impl_(std::make_unique<Shell::Impl>()) {
@@ -126,10 +156,7 @@ ShellBuilder& ShellBuilder::plugin(Plugin plugin) {
 const MainWindow& ShellBuilder::main_window() const { return impl_->main_window; }
 
 Result<std::unique_ptr<Shell>> ShellBuilder::build(const config::AppContext& context) {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    const char* display = std::getenv("DISPLAY");
-    return fail(std::string("cannot open the display") + (display != nullptr ? std::string(" ") + display : ""));
-  }
+  if (Status display = open_display(); !display) return fail(display.error());
   std::unique_ptr<Shell::Impl> impl = std::move(impl_);
   impl->context = context;
   const LoopbackTestScope* test_scope = impl->options.http_test_scope ? &*impl->options.http_test_scope : nullptr;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "shell/policy/permissions.hpp"
 #include "shell/policy/plugin_router.hpp"
 
+namespace dv {
+class ShowRequestServer;
+}
+
 namespace dv::shell {
 
 struct ShellOptions {
@@ -22,15 +27,24 @@ struct ShellOptions {
   bool automation = false;
   // One loopback server added to the HTTP scope; only ever set together with `automation`.
   std::optional<LoopbackTestScope> http_test_scope;
-  // A listening socket on which later starts ask this program to show its window; -1 for none.
-  int show_request_socket = -1;
+  // Where later starts ask this program to show its window; none when it could not listen. The
+  // shell brings the window to the front for each request and stops answering once its close
+  // has begun.
+  ShowRequestServer* show_requests = nullptr;
 };
+
+// Connects GTK to the display; fails with the shell's description when there is none.
+Status open_display();
 
 // The user's Documents folder: the desktop's XDG documents folder, else the fallbacks.
 std::filesystem::path documents_folder();
 
 // Tells the user that the program already runs (a message box; standard error without a display).
 void tell_already_running();
+
+// Tells the user why the program cannot start (standard error, and a message box when there is
+// a display).
+void tell_cannot_start(const std::string& why);
 
 class MainWindow;
 

@@ -53,6 +53,10 @@ void settle_page(WebKitWebView* view, std::function<void()> then);
 // Asks the page to finish its saves (see settle_page), then destroys the window.
 void request_close(Shell::Impl& shell);
 
+// The close has begun: later starts are told so (they wait for this program to end) instead of
+// being shown a window that is about to go.
+void stop_show_answers(Shell::Impl& shell);
+
 // Lets WebKitWebDriver take over the window's web view (only with --automation).
 void enable_automation(Shell::Impl& shell);
 

@@ -74,6 +74,7 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
 void on_destroy(GtkWidget*, gpointer data) {
   auto& shell = *static_cast<Shell::Impl*>(data);
   shell.closed = true;
+  stop_show_answers(shell);
   shell.main_window.clear();
   gtk_main_quit();
 }

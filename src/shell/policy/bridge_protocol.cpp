@@ -1,5 +1,6 @@
 #include "shell/policy/bridge_protocol.hpp"
 
+#include "base/command_entry.hpp"
 #include "base/utf8_text.hpp"
 #include "config/app_config.hpp"
 
@@ -13,7 +14,7 @@ Result<BridgeRequest> parse_bridge_request(std::string_view command, std::string
   // parses the text anyway and rejects bad JSON in its own words. A second full parse would
   // cost milliseconds on every save of a large dataset.
   if (args_json[first] != '{') {
-    return fail("invalid args for command `" + std::string(command) + "`: the arguments are not a JSON object");
+    return fail(arguments_not_an_object_text(command));
   }
   return BridgeRequest{std::string(command), std::string(args_json)};
 }

@@ -40,7 +40,7 @@ void PluginRouter::dispatch(std::string_view key, std::string_view origin, const
   // The URL of a scoped command takes part in the permission check, so read it first.
   const auto args = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
   if (!args.is_object()) {
-    respond({false, "invalid args for command `" + std::string(key) + "`: the arguments are not a JSON object"});
+    respond({false, arguments_not_an_object_text(key)});
     return;
   }
   std::optional<std::string> url;

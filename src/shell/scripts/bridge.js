@@ -17,8 +17,10 @@
 // call defines every piece again. Lengths count UTF-16 units, as both scripts do.
 //
 // JSON.parse is not eval, so the page's policy (no eval) holds for the bridge too. The built-ins
-// are taken before the page's own scripts run, so a page that replaces them later cannot see or
-// change the calls.
+// are taken before the page's own scripts run, so replacing them later does not change how this
+// script sends and settles its calls. The calls themselves travel as events on the page's
+// document: any script of the page, and any frame of the page's own origin (which is the page
+// itself), can see them and send its own; a script of another origin cannot reach the document.
 () => {
   "use strict";
   if (window.top !== window || window.__DOVANTA_IPC__) return;

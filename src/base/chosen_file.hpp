@@ -1,0 +1,58 @@
+// Files the planner chose, used exactly as chosen: each is opened once, checked through its
+// descriptor, and then read or written only through that descriptor. A name checked and then
+// opened again can be swapped in between: a FIFO blocks an open for ever, a link sends a write
+// elsewhere.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/file_steps.hpp"
+#include "base/result.hpp"
+
+namespace dv {
+
+// An open file descriptor, closed with the object.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  ~FileDescriptor();
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  FileIdentity identity() const;
+
+ private:
+  int fd_;
+};
+
+// Opens `path` for reading without waiting on whatever it names (a FIFO, a device) and requires
+// the descriptor to be a regular file: "Not a regular file." otherwise, or the system's text with
+// `error_number` its error.
+Result<FileDescriptor> open_chosen_file(const std::filesystem::path& path, int& error_number);
+
+// Makes a new file at `path` for writing; a link or anything else standing there is never
+// followed or reused. On failure `error_number` is the system's error (EEXIST: something is there).
+Result<FileDescriptor> create_new_file(const std::filesystem::path& path, int& error_number);
+
+// The whole content, read through the descriptor; the system's text on failure.
+Result<std::string> read_whole_file(const FileDescriptor& file);
+
+// Writes all of `bytes` through the descriptor and syncs it; the system's text on failure.
+Status write_and_sync(const FileDescriptor& file, std::string_view bytes);
+
+// Whether `path` still names the file open as `file` (nothing was put in its place).
+bool still_names(const std::filesystem::path& path, const FileDescriptor& file);
+
+// Tests only: called with the path right after open_chosen_file or create_new_file has opened and
+// checked it, so that a test can change what the path names at exactly that moment.
+void set_after_open_hook_for_tests(std::function<void(const std::filesystem::path&)> hook);
+
+}  // namespace dv
