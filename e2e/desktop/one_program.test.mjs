@@ -81,15 +81,23 @@ test("another user's flood of connections neither reaches the program nor holds 
 test("a start while the running program is closing waits for it to end and then runs", async () => {
   started = await startWithDataset(fixture("small"));
   const { app, pid } = started;
-  // A page whose saves never settle holds the close for its whole bounded wait: the window is
-  // still there, but the close has begun.
-  await app.session.execute(`window.__neverSettles = new Promise(() => {});
-    window.__dovantaSettle = () => { window.__closing = true; return window.__neverSettles; };`);
+  // A page whose saves settle only when the test says so holds the close: the window is still
+  // there, but the close has begun.
+  await app.session.execute(`window.__saved = new Promise((resolve) => { window.__finishSaves = resolve; });
+    window.__dovantaSettle = () => { window.__closing = true; return window.__saved; };`);
   process.kill(pid, "SIGTERM");
   await waitFor(() => app.session.execute("return window.__closing === true"), { what: "the close to ask the page" });
 
   const next = startPlain(app.home);
   try {
+    // The next start has been told that the program is closing; only then do its saves end.
+    await waitFor(() => next.stderr().includes("this start waits for it to end"), {
+      what: "the next start to wait for the close",
+      timeoutMs: 30000,
+    });
+    assert.ok(isRunning(pid), "the closing program is still there while the next start waits");
+    // The window goes as soon as the saves end, so this call may lose its answer on the way.
+    await app.session.execute("window.__finishSaves()").catch(() => undefined);
     await waitFor(() => !isRunning(pid), { what: "the closing program to end", timeoutMs: 30000 });
     const ended = await Promise.race([
       next.ended,

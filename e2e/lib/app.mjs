@@ -294,13 +294,16 @@ export function coloursIn(id, { x, y, width, height }) {
   return execFileSync("python3", [x11Helper, "colours", id, ...args], { encoding: "utf8" }).trim().split(" ");
 }
 
-/** Starts the program without a driver in `home`: {child, ended}, `ended` resolving with {code, signal, stderr}. */
+/**
+ * Starts the program without a driver in `home`: {child, ended, stderr}, `ended` resolving with
+ * {code, signal, stderr}, `stderr()` what it has written there so far.
+ */
 export function startPlain(home, extraEnv = {}) {
   const child = spawn(programPath(), [], { env: homeEnv(home, extraEnv), stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const ended = new Promise((done) => child.on("exit", (code, signal) => done({ code, signal, stderr })));
-  return { child, ended };
+  return { child, ended, stderr: () => stderr };
 }
 
 /** Types `text` into the settings screen's Subtitle key by key, each key in a task of its own. */

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "base/instance_lock.hpp"
@@ -28,7 +29,8 @@ struct SecondStartLimits {
 
 // Asks the holder of `lock` (reached at `socket`, when there is a folder for it) to show its window,
 // and when it is closing waits for it to end and takes the lock. Never waits beyond the limits.
+// `on_closing` runs once, when the holder first answers that it is closing.
 SecondStart settle_second_start(InstanceLock& lock, const std::optional<std::filesystem::path>& socket,
-                                const SecondStartLimits& limits = {});
+                                const SecondStartLimits& limits = {}, const std::function<void()>& on_closing = {});
 
 }  // namespace dv

@@ -84,7 +84,9 @@ std::optional<std::filesystem::path> show_socket_of(const InstanceLock& lock) {
 // without a lock the user is told why and the program ends.
 void hold_lock_or_exit(InstanceLock& lock, const std::optional<std::filesystem::path>& socket) {
   if (lock.state() == InstanceLock::State::HeldElsewhere) {
-    const SecondStart outcome = settle_second_start(lock, socket);
+    const SecondStart outcome = settle_second_start(lock, socket, {}, [] {
+      std::fputs("Dovanta is closing; this start waits for it to end.\n", stderr);
+    });
     if (outcome == SecondStart::Shown) std::exit(0);
     if (outcome == SecondStart::GiveUp && lock.state() != InstanceLock::State::Unavailable) {
       shell::tell_already_running();
