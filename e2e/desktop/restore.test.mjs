@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { copyFileSync, readFileSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { closeWindow, invokeInPage, isRunning, programPid, programWindows, startApp } from "../lib/app.mjs";
+import { closeFromTitleBar, invokeInPage, startApp } from "../lib/app.mjs";
 import { makeHome, removeHome } from "../lib/home.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
@@ -22,21 +22,8 @@ after(async () => {
   await removeHome(home);
 });
 
-/** Closes the window from its title bar and waits for the program to end by itself. */
-async function closeFromTitleBar() {
-  const pid = await waitFor(() => programPid(home), { what: "the program's process" });
-  const [main] = await waitFor(() => {
-    const windows = programWindows(pid);
-    return windows.length === 1 ? windows : null;
-  }, { what: "the main window" });
-  // The close is sent again every two seconds until the program has ended: a close event that a
-  // loaded machine delivers before the window takes input is lost, and a repeated one is ignored.
-  await waitFor(() => {
-    if (!isRunning(pid)) return true;
-    if (programWindows(pid).some((w) => w.id === main.id)) closeWindow(main.id);
-    return false;
-  }, { what: "the program to end", intervalMs: 2000, timeoutMs: 60000 });
-  await app.stop();
+async function closeApp() {
+  await closeFromTitleBar(app);
   app = undefined;
 }
 
@@ -49,7 +36,7 @@ test("a restore of unloadable content is refused, and the last good close backup
   const small = fixture("small");
   await start();
   assert.deepEqual(await invokeInPage(app.session, "save_dataset_cmd", { data: small, clearMonths: true, skipBackup: true }), { ok: true, value: null });
-  await closeFromTitleBar();
+  await closeApp();
   assert.equal(sql(closeBackup, "SELECT count(*) FROM person"), String(small.people.length));
 
   // An off-PC copy whose saved month's JSON lost one byte ("{" became "["): the file's own checks pass.
@@ -65,7 +52,7 @@ test("a restore of unloadable content is refused, and the last good close backup
   const state = await invokeInPage(app.session, "load_state", {});
   assert.equal(state.ok, true, state.error);
   assert.equal(state.value.data.people.length, small.people.length);
-  await closeFromTitleBar();
+  await closeApp();
 
   assert.equal(sql(closeBackup, "SELECT count(*) FROM person"), String(small.people.length));
   assert.equal(sql(closeBackup, "SELECT count(*) FROM settings WHERE key LIKE 'built_month:%'"), "0");

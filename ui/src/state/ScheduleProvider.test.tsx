@@ -366,7 +366,7 @@ describe("edits against a restore or an off-PC copy", () => {
     act(() => {
       done = run(state());
     });
-    expect(state().operation).toBe(kind);
+    await waitFor(() => expect(state().operation).toBe(kind));
     // At the command's reply, and while the data is being read back: every kind of edit is refused.
     await waitFor(() => expect(storage.callsOf("load")).toHaveLength(2));
     expect(await tryEveryEdit(state)).toEqual(Array(4).fill(EDIT_REFUSED_TEXT));
@@ -382,6 +382,22 @@ describe("edits against a restore or an off-PC copy", () => {
     await act(() => state().update((d) => (d.settings.openLabel = "after")));
     expect(state().editRefused).toBe(false);
     expect(storage.data.settings).toMatchObject({ subtitle: "written by the host", lastOffpcBackupAt: "2026-03-05T14:03:07+01:00", openLabel: "after" });
+  });
+
+  it("takes edits while the restore's file picker is open, and saves them before the restore", async () => {
+    const storage = new FakeStorage(dataset());
+    storage.pickedFile = "/media/usb/dovanta-2026.sqlite";
+    const { state } = await started(storage);
+    const picked = storage.holdNext("pickBackupFile");
+    let restored!: Promise<boolean>;
+    act(() => {
+      restored = state().restore();
+    });
+    await act(() => state().update((d) => (d.settings.subtitle = "while choosing")));
+    expect(state().operation).toBeNull();
+    picked();
+    await act(async () => expect(await restored).toBe(true));
+    expect(storage.opsCalled().slice(-5)).toEqual(["pickBackupFile", "saveDataset", "restore", "load", "listBackups"]);
   });
 
   it("takes edits again after a failed restore, on the data still shown", async () => {

@@ -238,8 +238,8 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   );
 
   /**
-   * Runs a restore or an off-PC copy with edits refused from its start until the data read back
-   * after it is shown. It calls storage directly, but only once every queued save has reached it,
+   * Runs a restore or an off-PC copy with edits refused from its start (the click, or the chosen
+   * file) until the data read back after it is shown. It calls storage directly, but only once every queued save has reached it,
    * so that a copy holds the latest edits and no queued save can write older data over a restore
    * or over the folder and time that the copy wrote.
    */
@@ -288,17 +288,15 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     [queue, storage, reload, runOperation],
   );
 
-  const restore = useCallback(
-    () =>
-      runOperation("restore", async (): Promise<boolean> => {
-        const file = await storage.pickBackupFile();
-        if (file == null) return false;
-        await restoreFrom(file);
-        setReady(true);
-        return true;
-      }),
-    [storage, restoreFrom, runOperation],
-  );
+  // The operation starts once a file is chosen: while the picker is open nothing is restoring yet,
+  // and an edit made meanwhile is saved before the restore like any earlier one.
+  const restore = useCallback(async (): Promise<boolean> => {
+    const file = await storage.pickBackupFile();
+    if (file == null) return false;
+    await restoreFrom(file);
+    setReady(true);
+    return true;
+  }, [storage, restoreFrom]);
 
   const refreshBackups = useCallback(async () => {
     const backups = await storage.listBackups();
