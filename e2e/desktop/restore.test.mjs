@@ -22,8 +22,7 @@ after(async () => {
   await removeHome(home);
 });
 
-/** Closes the window from its title bar and waits for the program to end by itself. */
-async function closeFromTitleBarOnce() {
+async function closeApp() {
   await closeFromTitleBar(app);
   app = undefined;
 }
@@ -37,7 +36,7 @@ test("a restore of unloadable content is refused, and the last good close backup
   const small = fixture("small");
   await start();
   assert.deepEqual(await invokeInPage(app.session, "save_dataset_cmd", { data: small, clearMonths: true, skipBackup: true }), { ok: true, value: null });
-  await closeFromTitleBarOnce();
+  await closeApp();
   assert.equal(sql(closeBackup, "SELECT count(*) FROM person"), String(small.people.length));
 
   // An off-PC copy whose saved month's JSON lost one byte ("{" became "["): the file's own checks pass.
@@ -53,7 +52,7 @@ test("a restore of unloadable content is refused, and the last good close backup
   const state = await invokeInPage(app.session, "load_state", {});
   assert.equal(state.ok, true, state.error);
   assert.equal(state.value.data.people.length, small.people.length);
-  await closeFromTitleBarOnce();
+  await closeApp();
 
   assert.equal(sql(closeBackup, "SELECT count(*) FROM person"), String(small.people.length));
   assert.equal(sql(closeBackup, "SELECT count(*) FROM settings WHERE key LIKE 'built_month:%'"), "0");

@@ -1,5 +1,6 @@
-// Fast typing in the real program with the large dataset: every keystroke is its own whole-dataset
-// save, and the saves reach the data file one by one in the order typed.
+// Fast typing in the real program with the large dataset: the keystrokes' whole-dataset saves reach
+// the data file one by one in the order typed; saves that wait behind a running one are merged into
+// one save of the newest text, so a burst does not queue a save per key.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
@@ -30,7 +31,7 @@ after(async () => {
 });
 
 describe("typing into the large dataset", () => {
-  it("50 keystrokes typed in one burst are 50 saves that reach the file in order, the last text last", async () => {
+  it("50 keystrokes typed in one burst reach the file in order, the waiting saves merged, the last text last", async () => {
     await app.session.execute(`[...document.querySelectorAll(".rail button.nav")].find((b) => b.textContent === "Settings").click();`);
     await waitFor(() => app.session.execute("return !!document.querySelector('#backups')"), { what: "the settings screen" });
 
@@ -53,7 +54,11 @@ describe("typing into the large dataset", () => {
     assert.equal(settled, true);
 
     const written = sql(database, "SELECT value FROM typed_subtitle ORDER BY n").split("\n");
-    assert.deepEqual(written, texts);
+    // The first key's save started at once; the others waited behind it and were written as the newest.
+    assert.equal(written[0], texts[0]);
+    const order = written.map((text) => texts.indexOf(text));
+    assert.ok(order.every((index, i) => index >= 0 && (i === 0 || index > order[i - 1])), `written in typed order: ${written}`);
+    assert.ok(written.length < texts.length, `${written.length} saves for ${texts.length} keys`);
     assert.equal(sql(database, "SELECT value FROM settings WHERE key = 'subtitle'"), texts.at(-1));
     assert.equal(await app.session.execute("return document.querySelector('.print-only .print-sub').textContent"), texts.at(-1));
   });

@@ -48,6 +48,26 @@ export async function startApp({ args = [], home: given, env: extraEnv = {} } = 
   };
 }
 
+/**
+ * Closes the program's window from its title bar, as the planner does, waits for the program to end
+ * by itself and stops its driver (a given home folder stays).
+ */
+export async function closeFromTitleBar(app) {
+  const pid = await waitFor(() => programPid(app.home), { what: "the program's process" });
+  const [main] = await waitFor(() => {
+    const windows = programWindows(pid);
+    return windows.length === 1 ? windows : null;
+  }, { what: "the main window" });
+  // The close is sent again every two seconds until the program has ended: a close event that a
+  // loaded machine delivers before the window takes input is lost, and a repeated one is ignored.
+  await waitFor(() => {
+    if (!isRunning(pid)) return true;
+    if (programWindows(pid).some((w) => w.id === main.id)) closeWindow(main.id);
+    return false;
+  }, { what: "the program to end", intervalMs: 2000, timeoutMs: 60000 });
+  await app.stop();
+}
+
 /** Calls the page bridge and reports {ok, value} or {ok: false, error} instead of throwing. */
 export function invokeInPage(session, command, args) {
   return session.executeAsync(
@@ -135,26 +155,6 @@ export function programWindows(pid) {
 /** Closes a window as the title bar's close button would (WM_DELETE_WINDOW). */
 export function closeWindow(id) {
   execFileSync("python3", [x11Helper, "close", id]);
-}
-
-/**
- * Closes the program's window from its title bar, waits for the program to end by itself (its
- * queued saves and the close backup), then stops the driver of `app`.
- */
-export async function closeFromTitleBar(app) {
-  const pid = await waitFor(() => programPid(app.home), { what: "the program's process" });
-  const [main] = await waitFor(() => {
-    const windows = programWindows(pid);
-    return windows.length === 1 ? windows : null;
-  }, { what: "the main window" });
-  // The close is sent again every two seconds until the program has ended: a close event that a
-  // loaded machine delivers before the window takes input is lost, and a repeated one is ignored.
-  await waitFor(() => {
-    if (!isRunning(pid)) return true;
-    if (programWindows(pid).some((w) => w.id === main.id)) closeWindow(main.id);
-    return false;
-  }, { what: "the program to end", intervalMs: 2000, timeoutMs: 60000 });
-  await app.stop();
 }
 
 /** Presses the Down arrow key in a window. */

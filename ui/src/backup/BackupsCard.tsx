@@ -1,7 +1,8 @@
 // The settings screen's Backups card: the close backup, the folder for copies outside this PC and the restores.
 import { useState } from "react";
 import { constants, dataFolderText } from "../constants";
-import { InputField } from "../fields";
+import { wholeNumberOf } from "../edits/wholeNumbers";
+import { InputField, useNumberDraft } from "../fields";
 import { useSchedule, useWrite } from "../state";
 import { failureText } from "./failureText";
 import "./backup.css";
@@ -16,11 +17,13 @@ export function shortTime(time: string): string {
 
 /**
  * The number of days that the reminder box's text stores: a fraction is rounded to a whole day,
- * since the dataset holds whole numbers only; 0 and a text that is no number store 14.
+ * since the dataset holds whole numbers only; 0, an empty box and a text that is no number store
+ * 14; a number beyond the whole numbers a field holds stores nothing (null).
  */
-export function reminderDaysFrom(text: string): number {
-  const days = Math.round(Number(text));
-  return Number.isNaN(days) || days === 0 ? DEFAULT_REMINDER_DAYS : days;
+export function reminderDaysFrom(text: string): number | null {
+  if (Number.isNaN(Number(text))) return DEFAULT_REMINDER_DAYS;
+  const days = wholeNumberOf(text, Math.round);
+  return days === 0 ? DEFAULT_REMINDER_DAYS : days;
 }
 
 function locationHelp(mode: "desktop" | "browser", dataDir: string): string {
@@ -37,10 +40,10 @@ export function BackupsCard() {
     useSchedule();
   const write = useWrite();
   const [message, setMessage] = useState<string | null>(null);
-  // The reminder box's own text while it is being typed in, so that clearing it to type a new
-  // number does not put the stored 14 back under the cursor.
-  const [daysDraft, setDaysDraft] = useState<string | null>(null);
   const { backupFolder, lastOffpcBackupAt, offpcReminderDays } = data.settings;
+  // The reminder box keeps its own text while it is typed in, so that clearing it to type a new
+  // number does not put the stored 14 back under the cursor.
+  const days = useNumberDraft(offpcReminderDays);
 
   // An edit that the host refuses stays on screen; the save queue's failure is not shown here.
   const save = (mutate: (settings: typeof data.settings) => void) => write((d) => mutate(d.settings));
@@ -105,12 +108,13 @@ export function BackupsCard() {
         label="Remind after this many days"
         type="number"
         min={1}
-        value={daysDraft ?? String(offpcReminderDays)}
+        value={days.shown}
         onText={(text) => {
-          setDaysDraft(text);
-          save((s) => (s.offpcReminderDays = reminderDaysFrom(text)));
+          const stored = reminderDaysFrom(text);
+          days.typed(text, stored);
+          if (stored !== null) save((s) => (s.offpcReminderDays = stored));
         }}
-        onBlur={() => setDaysDraft(null)}
+        onBlur={days.leave}
       />
       <p className="help">Last off-PC backup: {lastOffpcBackupAt ? shortTime(lastOffpcBackupAt) : "never"}</p>
       {message !== null && <p className="help">{message}</p>}

@@ -2,6 +2,7 @@
 import { rotationPresets } from "../engine";
 import type { Assignment, Dataset, Rotation } from "../engine/types";
 import { nextId } from "./records";
+import { wholeNumberOf } from "./wholeNumbers";
 
 export interface RotationOption {
   key: string;
@@ -86,8 +87,7 @@ export function patchAssignment(dataset: Dataset, assignmentId: number, changes:
  */
 export function phaseFromBox(text: string): number | null {
   if (text.trim() === "") return 0;
-  const value = Number(text);
-  return Number.isSafeInteger(value) ? value : null;
+  return wholeNumberOf(text);
 }
 
 /** The anchor date for a rotation the menu may make: the current rotation's, else the first rotation's, else From. */

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../engine";
 import type { Dataset, Rotation } from "../engine/types";
 import { useSchedule } from "./context";
+import { EDIT_REFUSED_TEXT } from "./ScheduleProvider";
 import { FakeStorage } from "./testing/fakeStorage";
 import { renderProvider } from "./testing/renderProvider";
 
@@ -329,6 +330,106 @@ describe("backup actions", () => {
   });
 });
 
+describe("edits against a restore or an off-PC copy", () => {
+  /** Every edit the screens can make, each giving how it ended: "saved" or its rejection's message. */
+  async function tryEveryEdit(state: () => ReturnType<typeof useSchedule>) {
+    let outcomes!: Promise<string[]>;
+    act(() => {
+      outcomes = Promise.all(
+        [
+          state().update((d) => (d.settings.subtitle = "typed during it")),
+          state().update((d) => (d.settings.subtitle = "and rebuilt"), { rebuildMonth: "2026-02" }),
+          state().buildMonthNow(),
+          state().replaceAll(dataset((d) => (d.settings.subtitle = "replaced during it"))),
+        ].map((p) => p.then(() => "saved", (e: unknown) => (e instanceof Error ? e.message : String(e)))),
+      );
+    });
+    return act(() => outcomes);
+  }
+
+  it.each([
+    ["a restore of a named file", "restore", (s: ReturnType<typeof useSchedule>) => s.restoreNamed("/d/backup/dovanta-backup.sqlite")],
+    ["a restore from the picker", "restore", (s: ReturnType<typeof useSchedule>) => s.restore()],
+    ["an off-PC copy", "backup", (s: ReturnType<typeof useSchedule>) => s.backupNow()],
+  ] as const)("%s takes no edit from its start until the data read back is shown, and says so", async (_, kind, run) => {
+    const storage = new FakeStorage(dataset((d) => (d.settings.backupFolder = "/media/usb")));
+    storage.pickedFile = "/media/usb/dovanta-2026.sqlite";
+    const { state } = await started(storage);
+    // What the file holds once the command has run: the host's own data, which no edit built before may overwrite.
+    storage.data = dataset((d) => {
+      d.settings.subtitle = "written by the host";
+      d.settings.backupFolder = "/media/usb";
+      d.settings.lastOffpcBackupAt = "2026-03-05T14:03:07+01:00";
+    });
+    const holdLoad = storage.holdNext("load");
+    let done!: Promise<unknown>;
+    act(() => {
+      done = run(state());
+    });
+    await waitFor(() => expect(state().operation).toBe(kind));
+    // At the command's reply, and while the data is being read back: every kind of edit is refused.
+    await waitFor(() => expect(storage.callsOf("load")).toHaveLength(2));
+    expect(await tryEveryEdit(state)).toEqual(Array(4).fill(EDIT_REFUSED_TEXT));
+    expect(state().editRefused).toBe(true);
+    expect(state().operation).toBe(kind);
+    holdLoad();
+    await act(() => done);
+    expect(state().operation).toBeNull();
+    expect(state().data.settings.subtitle).toBe("written by the host");
+    expect(storage.callsOf("saveDataset")).toEqual([]);
+    expect(storage.callsOf("saveMonth")).toEqual([]);
+    // Once the data is shown, edits are taken again, built on what was read back.
+    await act(() => state().update((d) => (d.settings.openLabel = "after")));
+    expect(state().editRefused).toBe(false);
+    expect(storage.data.settings).toMatchObject({ subtitle: "written by the host", lastOffpcBackupAt: "2026-03-05T14:03:07+01:00", openLabel: "after" });
+  });
+
+  it("takes edits while the restore's file picker is open, and saves them before the restore", async () => {
+    const storage = new FakeStorage(dataset());
+    storage.pickedFile = "/media/usb/dovanta-2026.sqlite";
+    const { state } = await started(storage);
+    const picked = storage.holdNext("pickBackupFile");
+    let restored!: Promise<boolean>;
+    act(() => {
+      restored = state().restore();
+    });
+    await act(() => state().update((d) => (d.settings.subtitle = "while choosing")));
+    expect(state().operation).toBeNull();
+    picked();
+    await act(async () => expect(await restored).toBe(true));
+    expect(storage.opsCalled().slice(-5)).toEqual(["pickBackupFile", "saveDataset", "restore", "load", "listBackups"]);
+  });
+
+  it("takes edits again after a failed restore, on the data still shown", async () => {
+    const storage = new FakeStorage(dataset((d) => (d.settings.subtitle = "kept")));
+    storage.failNext("restore", "That file is not a Dovanta database.");
+    const { state } = await started(storage);
+    await act(() => expect(state().restoreNamed("/d/notes.txt")).rejects.toBe("That file is not a Dovanta database."));
+    expect(state().operation).toBeNull();
+    await act(() => state().update((d) => (d.settings.openLabel = "next")));
+    expect(storage.data.settings).toMatchObject({ subtitle: "kept", openLabel: "next" });
+  });
+
+  it("refuses a queued save that was built before newer data was read back", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    const release = storage.holdNext("saveDataset");
+    let waiting!: Promise<void>;
+    act(() => {
+      void state().update((d) => (d.settings.subtitle = "running"));
+      waiting = state().update((d) => (d.settings.subtitle = "built before the reload"));
+    });
+    await waitFor(() => expect(storage.callsOf("saveDataset")).toHaveLength(1));
+    storage.data = dataset((d) => (d.settings.subtitle = "read back"));
+    const reloaded = state().reload();
+    release();
+    await act(() => reloaded);
+    await act(() => expect(waiting).rejects.toThrow(EDIT_REFUSED_TEXT));
+    expect(storage.callsOf("saveDataset")).toHaveLength(1);
+    expect(state().editRefused).toBe(true);
+  });
+});
+
 describe("leaving the page", () => {
   it("asks for the close backup on beforeunload without waiting, and stops after unmount", async () => {
     const storage = new FakeStorage(dataset());
@@ -360,6 +461,29 @@ describe("leaving the page", () => {
     expect(storage.data.settings.subtitle).toBe("b");
     unmount();
     expect((window as { __dovantaSettle?: unknown }).__dovantaSettle).toBeUndefined();
+  });
+});
+
+describe("closing while saves wait", () => {
+  it("says it is still saving once the window has waited more than a moment, until the last save has settled", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await started(storage);
+    const settle = () => (window as { __dovantaSettle?: () => Promise<void> }).__dovantaSettle!();
+    // Saves that settle at once show nothing.
+    await act(() => settle());
+    expect(state().settling).toBe(false);
+
+    const release = storage.holdNext("saveDataset");
+    act(() => void state().update((d) => (d.settings.subtitle = "slow disk")));
+    let settled = false;
+    const waiting = settle().then(() => (settled = true));
+    expect(state().settling).toBe(false);
+    await waitFor(() => expect(state().settling).toBe(true));
+    expect(settled).toBe(false);
+    release();
+    await act(() => waiting);
+    expect(state().settling).toBe(false);
+    expect(storage.data.settings.subtitle).toBe("slow disk");
   });
 });
 

@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { buildMonthAfter, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotationNames } from "../engine";
 import type { BackupInfo, BuiltMonth, Dataset, MonthBuild, SavedMonths } from "../engine";
-import { ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
+import { ScheduleContext, type Operation, type ScheduleContextValue, type UpdateOptions } from "./context";
 import { currentMonth } from "./dates";
 import { editedCopy } from "../edits/editedCopy";
 import { afterNextPaint } from "./afterPaint";
@@ -13,6 +13,11 @@ import { createSaveQueue } from "./saveQueue";
 import type { StorageAdapter } from "./storageAdapter";
 
 export const OPEN_FAILED = "Could not open the schedule.";
+/** Why an edit made while a restore or an off-PC copy ran was not taken. */
+export const EDIT_REFUSED_TEXT = "A change was not saved because a backup or restore was running. Please make it again.";
+
+/** How long the window may wait for queued saves to close before the page says that it is still saving. */
+const SETTLE_NOTICE_MS = 300;
 
 /** The screens that show the built month itself (the day editor opens over them). */
 const MONTH_VIEWS = new Set(["month", "gaps", "review", "print"]);
@@ -64,6 +69,9 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   const [view, setView] = useState(route.view);
   const [bannerDismissed, setBannerDismissed] = useState(false);
   const [saveFailed, setSaveFailed] = useState(false);
+  const [operation, setOperation] = useState<Operation | null>(null);
+  const [editRefused, setEditRefused] = useState(false);
+  const [settling, setSettling] = useState(false);
 
   const latest = useRef<Dataset>(data);
   // The last build, kept so that an edit the builder does not read (a print setting, say) shows
@@ -71,6 +79,12 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   const lastBuild = useRef<MonthBuild | null>(null);
   const shownMonth = useRef(month);
   shownMonth.current = month;
+  // How many operations run (a restore, an off-PC copy); edits are refused while any does.
+  const operations = useRef(0);
+  // Counts the datasets read back from storage and shown. An edit is a copy of the dataset shown
+  // when it was made; once newer data has been read back (after a restore or an off-PC copy), its
+  // save would write older data over what storage now holds, so it is refused instead.
+  const loadCount = useRef(0);
 
   const showDataset = useCallback((next: Dataset) => {
     latest.current = next;
@@ -81,6 +95,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     const loaded = await storage.load();
     const dataset = withCurrentRotationNames(loaded.data);
     if (dataset !== loaded.data) await storage.saveDataset(dataset, { skipBackup: true, clearMonths: false });
+    loadCount.current += 1;
     showDataset(dataset);
     setMonths(loaded.months);
     // What is shown is now what is stored, so no failed edit is left unsaved on screen.
@@ -128,7 +143,17 @@ export function ScheduleProvider({ children, storage: given }: { children: React
 
   useEffect(() => {
     const host = window as SettleHost;
-    const settle = () => queue.whenIdle();
+    // The window waits for this before it closes; when that takes more than a moment, the page
+    // says that it is still saving.
+    const settle = () => {
+      const idle = queue.whenIdle();
+      const notice = setTimeout(() => setSettling(true), SETTLE_NOTICE_MS);
+      void idle.then(() => {
+        clearTimeout(notice);
+        setSettling(false);
+      });
+      return idle;
+    };
     host.__dovantaSettle = settle;
     return () => {
       if (host.__dovantaSettle === settle) delete host.__dovantaSettle;
@@ -144,8 +169,24 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     [storage],
   );
 
+  /** Refuses an edit while an operation runs, saying so on screen; null when edits are taken. */
+  const refusedEdit = useCallback((): Promise<never> | null => {
+    if (operations.current === 0) return null;
+    setEditRefused(true);
+    return Promise.reject(new Error(EDIT_REFUSED_TEXT));
+  }, []);
+
+  /** Rejects a save built from a dataset shown before the last one read back from storage. */
+  const notStale = useCallback((madeAfterLoad: number) => {
+    if (madeAfterLoad === loadCount.current) return;
+    setEditRefused(true);
+    throw new Error(EDIT_REFUSED_TEXT);
+  }, []);
+
   const update = useCallback(
     (mutator: (data: Dataset) => void, options: UpdateOptions = {}): Promise<void> => {
+      const refused = refusedEdit();
+      if (refused) return refused;
       // Only the lists and records the edit touches are new; the rest is shared with the shown dataset.
       let copy: Dataset;
       try {
@@ -154,11 +195,14 @@ export function ScheduleProvider({ children, storage: given }: { children: React
         return Promise.reject(e);
       }
       showDataset(copy);
+      setEditRefused(false);
+      const madeAfterLoad = loadCount.current;
       // Writing out and sending the whole dataset waits for the frame that shows the edit, so that
-      // it does not hold that frame up; the saves still run one at a time, one per edit, in order.
+      // it does not hold that frame up; the saves run one at a time, in order.
       const painted = afterNextPaint();
-      return queue.enqueue(async () => {
+      const save = async () => {
         await painted;
+        notStale(madeAfterLoad);
         try {
           await storage.saveDataset(copy, { skipBackup: true });
         } catch (e) {
@@ -167,37 +211,65 @@ export function ScheduleProvider({ children, storage: given }: { children: React
         }
         setSaveFailed(false);
         if (options.rebuildMonth) await saveBuild(options.rebuildMonth, copy);
-      });
+      };
+      // A plain dataset save that waits behind a running one is taken over by the next edit's save,
+      // which holds this edit too: a slow disk then writes the newest data once, not every step.
+      return options.rebuildMonth ? queue.enqueue(save) : queue.enqueueWhole(save);
     },
-    [queue, storage, showDataset, saveBuild],
+    [queue, storage, showDataset, saveBuild, refusedEdit, notStale],
   );
 
   const buildMonthNow = useCallback(() => {
+    const refused = refusedEdit();
+    if (refused) return refused;
     const monthText = shownMonth.current;
     return queue.enqueue(() => saveBuild(monthText, latest.current));
-  }, [queue, saveBuild]);
+  }, [queue, saveBuild, refusedEdit]);
 
   const replaceAll = useCallback(
-    (dataset: Dataset) =>
-      queue.enqueue(async () => {
+    (dataset: Dataset) => {
+      const refused = refusedEdit();
+      if (refused) return refused;
+      return queue.enqueue(async () => {
         await storage.saveDataset(dataset, { clearMonths: true, skipBackup: true });
         showDataset(dataset);
         setMonths({});
         setSaveFailed(false);
-      }),
-    [queue, storage, showDataset],
+      });
+    },
+    [queue, storage, showDataset, refusedEdit],
   );
 
-  // The backup actions call storage directly, but only once every queued save has reached it,
-  // so that a copy holds the latest edits and no queued save can write older data over a restore.
+  /**
+   * Runs a restore or an off-PC copy with edits refused from its start (the click, or the chosen
+   * file) until the data read back after it is shown. It calls storage directly, but only once every queued save has reached it,
+   * so that a copy holds the latest edits and no queued save can write older data over a restore
+   * or over the folder and time that the copy wrote.
+   */
+  const runOperation = useCallback(
+    async <T,>(kind: Operation, action: () => Promise<T>): Promise<T> => {
+      operations.current += 1;
+      setOperation(kind);
+      try {
+        return await action();
+      } finally {
+        operations.current -= 1;
+        if (operations.current === 0) setOperation(null);
+      }
+    },
+    [],
+  );
+
   const backupNow = useCallback(async (): Promise<string | null> => {
     const folder = latest.current.settings.backupFolder;
     if (!folder) return null;
-    await queue.whenIdle();
-    const info = await storage.backupToFolder(folder);
-    await reload();
-    return info.path;
-  }, [queue, storage, reload]);
+    return runOperation("backup", async () => {
+      await queue.whenIdle();
+      const info = await storage.backupToFolder(folder);
+      await reload();
+      return info.path;
+    });
+  }, [queue, storage, reload, runOperation]);
 
   const chooseBackupFolder = useCallback(async () => {
     const folder = await storage.pickDirectory();
@@ -208,17 +280,20 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   }, [storage, update]);
 
   const restoreFrom = useCallback(
-    async (path: string) => {
-      await queue.whenIdle();
-      await storage.restore(path);
-      await reload();
-      setOfferCloseBackup(false);
-      setCorrupt(false);
-      setError(null);
-    },
-    [queue, storage, reload],
+    (path: string) =>
+      runOperation("restore", async () => {
+        await queue.whenIdle();
+        await storage.restore(path);
+        await reload();
+        setOfferCloseBackup(false);
+        setCorrupt(false);
+        setError(null);
+      }),
+    [queue, storage, reload, runOperation],
   );
 
+  // The operation starts once a file is chosen: while the picker is open nothing is restoring yet,
+  // and an edit made meanwhile is saved before the restore like any earlier one.
   const restore = useCallback(async (): Promise<boolean> => {
     const file = await storage.pickBackupFile();
     if (file == null) return false;
@@ -278,6 +353,9 @@ export function ScheduleProvider({ children, storage: given }: { children: React
       view,
       bannerDismissed,
       saveFailed,
+      operation,
+      editRefused,
+      settling,
       mode: storage.mode,
       today,
       live,
@@ -299,8 +377,8 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     }),
     [
       ready, error, corrupt, closeBackup, offerCloseBackup, dataDir, data, months, month, view, bannerDismissed, saveFailed,
-      storage, today, live, shown, dirty, dismissBanner, update, buildMonthNow, replaceAll, reload,
-      backupNow, chooseBackupFolder, restore, restoreFrom, refreshBackups, declineCloseBackup,
+      operation, editRefused, settling, storage, today, live, shown, dirty, dismissBanner, update, buildMonthNow, replaceAll,
+      reload, backupNow, chooseBackupFolder, restore, restoreFrom, refreshBackups, declineCloseBackup,
     ],
   );
 

@@ -7,6 +7,13 @@ export interface UpdateOptions {
   rebuildMonth?: string;
 }
 
+/**
+ * A command that runs outside the save queue and changes what the file holds: a restore, or a copy
+ * outside this PC (which writes its folder and time into the file). It lasts from the click until
+ * the data read back afterwards is shown; meanwhile no edit is taken.
+ */
+export type Operation = "restore" | "backup";
+
 export interface ScheduleContextValue {
   ready: boolean;
   error: string | null;
@@ -22,6 +29,12 @@ export interface ScheduleContextValue {
   bannerDismissed: boolean;
   /** True while the latest dataset save of an edit has failed, until a later save succeeds. */
   saveFailed: boolean;
+  /** The operation running, or null; while one runs the frame takes no input. */
+  operation: Operation | null;
+  /** True once an edit was refused because an operation was running, until an edit is taken again. */
+  editRefused: boolean;
+  /** True while the window waits to close for queued saves and that has taken longer than a moment. */
+  settling: boolean;
   mode: "desktop" | "browser";
   today: string;
   live: BuiltMonth | null;

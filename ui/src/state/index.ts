@@ -1,6 +1,6 @@
 // The page's application state and its storage.
-export { ScheduleProvider, OPEN_FAILED } from "./ScheduleProvider";
-export { useSchedule, ScheduleContext, type ScheduleContextValue, type UpdateOptions } from "./context";
+export { ScheduleProvider, OPEN_FAILED, EDIT_REFUSED_TEXT } from "./ScheduleProvider";
+export { useSchedule, ScheduleContext, type ScheduleContextValue, type UpdateOptions, type Operation } from "./context";
 export { useWrite } from "./useWrite";
 export { todayString, currentMonth, backupTimestamp } from "./dates";
 export { VIEW_IDS, parseRouteHash, routeHash, type Route, type ViewId } from "./route";

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { emptyDataset } from "../engine";
 import type { BuiltMonth, Dataset, Gap, ScheduleFlag } from "../engine/types";
 import { PagePlatform } from "../platform/testing/PagePlatform";
-import { currentMonth, ScheduleProvider } from "../state";
+import { currentMonth, EDIT_REFUSED_TEXT, ScheduleProvider } from "../state";
 import { FakeStorage } from "../state/testing/fakeStorage";
 import { renderProvider } from "../state/testing/renderProvider";
 import { AppShell } from "./AppShell";
@@ -142,6 +142,55 @@ describe("AppShell", () => {
     expect(sentence()).not.toBeNull();
     await act(() => state().update((d) => (d.settings.subtitle = "c")));
     expect(sentence()).toBeNull();
+  });
+});
+
+describe("while a restore or an off-PC copy runs", () => {
+  const closeBackup = { name: "dovanta-backup.sqlite", path: "/d/backup/dovanta-backup.sqlite", modifiedAt: "2026-03-05T14:03:07+01:00" };
+  const notice = () => document.querySelector<HTMLElement>(".busy-notice")!;
+  const reminderBox = () => screen.getByLabelText("Remind after this many days") as HTMLInputElement;
+
+  it.each([
+    ["Restore that copy", "restore", "Restoring the backup…"],
+    ["Back up now", "backupToFolder", "Backing up…"],
+  ])("%s makes the frame take no input with a notice until the data read back is shown; a change made then is refused on screen", async (button, op, text) => {
+    window.history.replaceState(null, "", "/#/settings");
+    const storage = new FakeStorage(dataset((d) => (d.settings.backupFolder = "/media/usb")));
+    storage.backups = [closeBackup];
+    const { container } = await shell(storage);
+    expect(notice().hidden).toBe(true);
+    const release = storage.holdNext(op);
+    fireEvent.click(screen.getByRole("button", { name: button }));
+    const frame = container.querySelector(".app")!;
+    expect(frame.hasAttribute("inert")).toBe(true);
+    expect(notice().hidden).toBe(false);
+    expect(notice().textContent).toBe(text);
+    // A change that still reaches a box (a script's input event: inert stops only the user's) is not taken.
+    fireEvent.change(reminderBox(), { target: { value: "30" } });
+    expect(reminderBox().value).toBe("14");
+    await act(async () => release());
+    await waitFor(() => expect(frame.hasAttribute("inert")).toBe(false));
+    expect(notice().hidden).toBe(true);
+    expect(container.querySelector("main.main > p.error-text")!.textContent).toBe(EDIT_REFUSED_TEXT);
+    expect(storage.callsOf("saveDataset")).toEqual([]);
+    // The next change is taken and the sentence goes.
+    fireEvent.change(reminderBox(), { target: { value: "30" } });
+    expect(reminderBox().value).toBe("30");
+    expect(container.querySelector("main.main > p.error-text")).toBeNull();
+  });
+
+  it("says that it is still saving while the window waits to close for a slow save", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await shell(storage);
+    const release = storage.holdNext("saveDataset");
+    act(() => void state().update((d) => (d.settings.subtitle = "slow")));
+    const settled = (window as { __dovantaSettle?: () => Promise<void> }).__dovantaSettle!();
+    await waitFor(() => expect(notice().hidden).toBe(false));
+    expect(notice().textContent).toBe("Saving changes…");
+    expect(document.querySelector(".app")!.hasAttribute("inert")).toBe(false);
+    release();
+    await act(() => settled);
+    expect(notice().hidden).toBe(true);
   });
 });
 

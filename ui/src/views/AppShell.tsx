@@ -5,7 +5,7 @@ import { dataFolderText } from "../constants";
 import { PrintPreview } from "../print/PrintPreview";
 import { PrintSheet } from "../print/PrintSheet";
 import { useSavePdf } from "../print/useSavePdf";
-import { routeHash, useSchedule } from "../state";
+import { EDIT_REFUSED_TEXT, routeHash, useSchedule, type Operation } from "../state";
 import { afterNextPaint } from "../state/afterPaint";
 import { SetupWizard } from "../wizard/SetupWizard";
 import { DayEditor } from "./day/DayEditor";
@@ -22,6 +22,22 @@ import { TimeOffView } from "./timeoff/TimeOffView";
 
 export const SAVE_FAILED_TEXT = "Could not save that change.";
 
+const OPERATION_TEXT: Record<Operation, string> = {
+  restore: "Restoring the backup…",
+  backup: "Backing up…",
+};
+export const SETTLING_TEXT = "Saving changes…";
+
+/** What the page is busy with where no edit can be made: a restore or copy running, or saving before the window closes. */
+function BusyNotice({ operation, settling }: { operation: Operation | null; settling: boolean }) {
+  const text = operation ? OPERATION_TEXT[operation] : settling ? SETTLING_TEXT : null;
+  return (
+    <p className="busy-notice no-print" role="status" hidden={text === null}>
+      {text}
+    </p>
+  );
+}
+
 function CenterCard({ title, help }: { title: string; help: string }) {
   return (
     <div className="center-page">
@@ -35,7 +51,19 @@ function CenterCard({ title, help }: { title: string; help: string }) {
 
 export function AppShell() {
   const state = useSchedule();
+  return (
+    <>
+      <Screen />
+      <BusyNotice operation={state.operation} settling={state.settling} />
+    </>
+  );
+}
+
+function Screen() {
+  const state = useSchedule();
   const { ready, error, corrupt, view, setView, month, data, shown, today, dataDir } = state;
+  // While a restore or an off-PC copy runs, nothing on the screen takes input.
+  const busy = state.operation !== null;
   const [editDate, setEditDate] = useState<string | null>(null);
   // The control that opened the day editor (a day of the month, "Open day"), which gets the keyboard
   // back when the editor closes.
@@ -87,12 +115,14 @@ export function AppShell() {
   }
   if (corrupt) {
     return (
-      <DamagedFileScreen
-        error={error}
-        closeBackup={state.closeBackup}
-        restoreNamed={state.restoreNamed}
-        restore={state.restore}
-      />
+      <div inert={busy}>
+        <DamagedFileScreen
+          error={error}
+          closeBackup={state.closeBackup}
+          restoreNamed={state.restoreNamed}
+          restore={state.restore}
+        />
+      </div>
     );
   }
   if (error !== null) return <CenterCard title="Could not open the schedule" help={error} />;
@@ -115,11 +145,13 @@ export function AppShell() {
   return (
     <>
       <style>{`@page { size: ${data.settings.paper} portrait; margin: 0.2in; }`}</style>
-      {/* Behind the open day editor nothing takes a click, a key or the focus. */}
-      <div className="app" ref={frame} inert={editDate !== null}>
+      {/* Behind the open day editor, and while a restore or an off-PC copy runs, nothing takes a
+          click, a key or the focus. */}
+      <div className="app" ref={frame} inert={busy || editDate !== null}>
         <Rail view={view} shown={shown} onSelect={setView} />
         <main className="main">
           {state.saveFailed && <p className="error-text save-failed">{SAVE_FAILED_TEXT}</p>}
+          {state.editRefused && <p className="error-text save-failed">{EDIT_REFUSED_TEXT}</p>}
           <MainView view={view} onEditDay={openDay} />
         </main>
       </div>

@@ -1,19 +1,19 @@
 // A number field for a crew's phase that keeps what is being typed ("-", "") while the answer holds a whole number.
-import { useState } from "react";
+import { useNumberDraft } from "../fields";
 import { readPhase } from "./answers";
 
 export function PhaseInput({ value, onChange }: { value: number; onChange(phase: number): void }) {
-  const [text, setText] = useState(String(value));
-  // The answer changed from outside (a new pattern resets the crews): show it.
-  const shown = readPhase(text) === value ? text : String(value);
+  // Once the answer changes from outside (a new pattern resets the crews), it shows that.
+  const draft = useNumberDraft(value);
   return (
     <input
       type="number"
       step={1}
-      value={shown}
+      value={draft.shown}
       onChange={(e) => {
-        setText(e.target.value);
-        onChange(readPhase(e.target.value));
+        const phase = readPhase(e.target.value);
+        draft.typed(e.target.value, phase);
+        if (phase !== null) onChange(phase);
       }}
     />
   );

@@ -1,5 +1,6 @@
 // The wizard's working answers, their starting values and the small rules the steps share.
 import type { Employment, Settings, WeekdayRuleKind } from "../engine/types";
+import { wholeNumberOf } from "../edits/wholeNumbers";
 
 export type ShowPeopleBy = "name" | "id";
 
@@ -93,9 +94,10 @@ export function nonBlankCodes(shifts: readonly string[]): string[] {
 
 /**
  * A phase field's text as a whole number: empty or unreadable text gives 0, and a fraction is cut
- * off, because record ids and phases are whole numbers and a fractional one would be refused on save.
+ * off, because phases are whole numbers and a fractional one would be refused on save; a number
+ * beyond the whole numbers a phase can hold gives null, and the field keeps the phase it had.
  */
-export function readPhase(text: string): number {
-  const value = Number(text);
-  return Number.isFinite(value) ? Math.trunc(value) : 0;
+export function readPhase(text: string): number | null {
+  if (Number.isNaN(Number(text))) return 0;
+  return wholeNumberOf(text, Math.trunc);
 }

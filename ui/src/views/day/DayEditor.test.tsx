@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildMonth } from "../../engine";
 import type { Dataset, SavedMonth } from "../../engine/types";
 import { FakeStorage } from "../../state/testing/fakeStorage";
-import { renderProvider } from "../../state/testing/renderProvider";
+import { renderProvider, savesSettled } from "../../state/testing/renderProvider";
 import { DayEditor } from "./DayEditor";
 import { DAY, OPEN_DAY, team } from "../../edits/dayFixture.testkit";
 
@@ -144,10 +144,12 @@ describe("DayEditor changes", () => {
     expect(mine()).toEqual([{ id: 5, date: DAY, shiftId: 1, personId: 2, kind: "replace", note: null }]);
     expect(list(/^D — /).value).toBe("p:2");
     expect(screen.getByText("D — now Bob D (edited)")).toBeTruthy();
+    await savesSettled();
 
     fireEvent.change(list(/^D — /), { target: { value: "open" } });
     expect(mine()).toEqual([{ id: 5, date: DAY, shiftId: 1, personId: null, kind: "remove", note: null }]);
     expect(screen.getByText("D — now Open D")).toBeTruthy();
+    await savesSettled();
 
     fireEvent.change(list(/^D — /), { target: { value: "auto" } });
     expect(mine()).toEqual([]);

@@ -207,10 +207,13 @@ describe("PersonEditor fields and actions", () => {
   it("writes name, employment and notes as typed, and null for an empty box", async () => {
     const { saved } = await peopleScreen(team());
     fireEvent.change(field("Name", editor()), { target: { value: " Ann B " } });
+    await savesSettled();
     fireEvent.change(field("Employment", editor()), { target: { value: "part" } });
+    await savesSettled();
     fireEvent.change(field("Notes", editor()), { target: { value: "nights only\n" } });
     expect((await saved(3)).people[0]).toEqual({ ...team().people[0], name: " Ann B ", employment: "part", notes: "nights only\n" });
     fireEvent.change(field("Name", editor()), { target: { value: "" } });
+    await savesSettled();
     fireEvent.change(field("Notes", editor()), { target: { value: "" } });
     expect((await saved(5)).people[0]).toMatchObject({ name: null, notes: null });
     expect(rosterRows()[1]).toEqual(["10", "—", "Part-time", "Active"]);

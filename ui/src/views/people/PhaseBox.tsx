@@ -2,31 +2,29 @@
 // While the box has focus it keeps what is being typed: an emptied box stays empty (so that "-3" can be typed
 // into it, not "0-3"), and text that is not yet a number (a lone "-", which the browser reports as empty with
 // bad input) is kept on screen with nothing written. Leaving the box shows the stored phase again.
-import { useState } from "react";
-import { Field } from "../../fields";
+import { Field, useNumberDraft } from "../../fields";
 import { phaseFromBox } from "../../edits/assignmentRules";
 
 export function PhaseBox({ phase, onPhase }: { phase: number; onPhase(phase: number): void }) {
-  const [typed, setTyped] = useState<string | null>(null);
   // The typed text while it still stands for the stored phase; the stored phase once it changed elsewhere.
   // An empty text is shown as it is: the stored 0, or a partial entry that the browser keeps in the box.
-  const shown = typed !== null && (typed === "" || phaseFromBox(typed) === phase) ? typed : String(phase);
+  const draft = useNumberDraft(phase);
   return (
     <Field label="Phase">
       <input
         type="number"
         step={1}
-        value={shown}
+        value={draft.shown}
         onChange={(e) => {
           if (e.target.validity.badInput) {
-            setTyped("");
+            draft.typed("", null);
             return;
           }
-          setTyped(e.target.value);
           const value = phaseFromBox(e.target.value);
+          draft.typed(e.target.value, value);
           if (value !== null) onPhase(value);
         }}
-        onBlur={() => setTyped(null)}
+        onBlur={draft.leave}
       />
     </Field>
   );

@@ -5,7 +5,7 @@ import { emptyDataset } from "../../engine";
 import type { Dataset, Settings } from "../../engine/types";
 import { PagePlatform } from "../../platform/testing/PagePlatform";
 import { FakeStorage } from "../../state/testing/fakeStorage";
-import { renderProvider } from "../../state/testing/renderProvider";
+import { renderProvider, savesSettled } from "../../state/testing/renderProvider";
 import { SettingsView } from "./SettingsView";
 
 // One active shift and nobody to work it: every day of the month holds an open slot.
@@ -70,7 +70,11 @@ describe("SettingsView", () => {
 
   it("saves the whole dataset on every keystroke, in order, each holding the text as typed", async () => {
     const { storage } = await settingsView(dataset());
-    for (const text of ["W", "Wa", "War"]) fireEvent.change(box("Title format"), { target: { value: text } });
+    // Each key once the save before it has been written, as on a disk that keeps up with the typing.
+    for (const text of ["W", "Wa", "War"]) {
+      fireEvent.change(box("Title format"), { target: { value: text } });
+      await savesSettled();
+    }
     await waitFor(() => expect(storage.callsOf("saveDataset")).toHaveLength(3));
     const saves = storage.callsOf("saveDataset");
     expect(saves.map(([data]) => (data as Dataset).settings.titleFormat)).toEqual(["W", "Wa", "War"]);
@@ -97,7 +101,9 @@ describe("SettingsView", () => {
   it("check boxes store true and false, and Paper the chosen value", async () => {
     const { storage } = await settingsView(dataset());
     fireEvent.click(box("Footer"));
+    await savesSettled();
     fireEvent.click(box("Show previous/next month calendars on printout"));
+    await savesSettled();
     fireEvent.change(choice("Paper"), { target: { value: "legal" } });
     await waitFor(() => expect(savedSettings(storage)).toHaveLength(3));
     const last = savedSettings(storage)[2];

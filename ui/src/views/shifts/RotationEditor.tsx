@@ -1,7 +1,7 @@
 // The editor of one rotation on the Shifts and rotations screen.
-import { useRef, useState } from "react";
+import { useRef } from "react";
 import type { Rotation } from "../../engine/types";
-import { DateField, InputField } from "../../fields";
+import { DateField, InputField, useNumberDraft } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 import { PHASE_HELP } from "../people/phaseHelp";
 import {
@@ -36,12 +36,13 @@ export function RotationEditor({
       if (target) change(target);
     });
 
-  // The Length box shows what is typed; each keystroke resizes the pattern as it stood when the
-  // box was entered, so typing "1" on the way to "14" does not wipe the work days.
-  const [lengthText, setLengthText] = useState<string | null>(null);
+  // The Length box shows what is typed while it stands for the stored length; each keystroke
+  // resizes the pattern as it stood when the box was entered, so typing "1" on the way to "14"
+  // does not wipe the work days.
+  const length = useNumberDraft(rotation.cycleLengthDays);
   const lengthBase = useRef<string | null>(null);
   const leaveLength = () => {
-    setLengthText(null);
+    length.leave();
     lengthBase.current = null;
   };
 
@@ -79,12 +80,12 @@ export function RotationEditor({
           type="number"
           min={MIN_CYCLE_DAYS}
           max={MAX_CYCLE_DAYS}
-          value={lengthText ?? String(rotation.cycleLengthDays)}
+          value={length.shown}
           onFocus={leaveLength}
           onBlur={leaveLength}
           onText={(typed) => {
             const n = cycleLengthFromInput(typed);
-            setLengthText(typed);
+            length.typed(typed, n);
             const base = (lengthBase.current ??= rotation.pattern);
             edit((target) => {
               target.cycleLengthDays = n;

@@ -5,7 +5,7 @@ import { emptyDataset } from "../../engine";
 import { assignment, shift } from "../../engine/testkit";
 import type { Dataset, Rotation } from "../../engine/types";
 import { FakeStorage } from "../../state/testing/fakeStorage";
-import { renderReadyView } from "../../state/testing/renderProvider";
+import { renderReadyView, savesSettled } from "../../state/testing/renderProvider";
 import { ShiftsView } from "./ShiftsView";
 
 const weekdays: Rotation = { id: 1, name: "Weekdays", cycleLengthDays: 7, pattern: "0111110", anchorDate: "2026-01-04" };
@@ -149,12 +149,15 @@ describe("ShiftsView shifts", () => {
     const { storage } = await open(dataset());
     const card = shiftsCard();
     type(field("Name", card), " Early ");
+    await savesSettled();
     type(field("Start", card), "7am");
+    await savesSettled();
     type(field("End", card), "15:00");
     expect(summary("D").textContent).toBe("DEarly7am–15:00Active");
     expect((await saved(storage, 3)).shifts[0]).toMatchObject({ label: " Early ", startTime: "7am", endTime: "15:00" });
 
     type(field("Name", card), "");
+    await savesSettled();
     type(field("Start", card), "");
     expect(summary("D").querySelector(".name")?.textContent).toBe("D");
     expect((await saved(storage, 5)).shifts[0]).toMatchObject({ label: null, startTime: null, endTime: "15:00" });
@@ -247,7 +250,9 @@ describe("ShiftsView rotations", () => {
     };
     choose(/^2-2-3 \(Pitman\)/);
     expect(editorHeading()).toBe("Editing: 2-2-3 (Pitman)");
+    await savesSettled();
     choose(/^2-2-3 \(Pitman\)/);
+    await savesSettled();
     choose(/^Blank/);
     expect(editorHeading()).toBe("Editing: New rotation (2)");
     expect(within(rotationsCard()).getByRole("button", { current: true }).textContent).toBe("New rotation (2)No oneCustom pattern, 7 days.");
@@ -273,8 +278,10 @@ describe("ShiftsView rotations", () => {
     const editor = rotationsCard();
     type(field("Name", editor), "   ");
     expect(editorHeading()).toBe("Editing: Untitled rotation");
+    await savesSettled();
     type(field("Name", editor), " Office ");
     expect(editorHeading()).toBe("Editing: Office");
+    await savesSettled();
     type(field("Start date (day 1 of the cycle)", editor), "2026-02-01");
     type(field("Start date (day 1 of the cycle)", editor), "");
     expect((await saved(storage, 3)).rotations[0]).toMatchObject({ name: " Office ", anchorDate: "2026-02-01" });
