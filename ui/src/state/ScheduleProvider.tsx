@@ -242,9 +242,9 @@ export function ScheduleProvider({ children, storage: given }: { children: React
 
   /**
    * Runs a restore or an off-PC copy with edits refused from its start (the click, or the chosen
-   * file) until the data read back after it is shown. It calls storage directly, but only once every queued save has reached it,
-   * so that a copy holds the latest edits and no queued save can write older data over a restore
-   * or over the folder and time that the copy wrote.
+   * file) until the data read back after it is shown. The action calls storage directly, but only
+   * once every queued save has reached it, so that a copy holds the latest edits and no queued save
+   * can write older data over a restore or over the folder and time that the copy wrote.
    */
   const runOperation = useCallback(
     async <T,>(kind: Operation, action: () => Promise<T>): Promise<T> => {
