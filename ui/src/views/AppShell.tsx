@@ -147,7 +147,9 @@ function Screen() {
       <style>{`@page { size: ${data.settings.paper} portrait; margin: 0.2in; }`}</style>
       {/* Behind the open day editor, and while a restore or an off-PC copy runs, nothing takes a
           click, a key or the focus. */}
-      <div className="app" ref={frame} inert={busy || editDate !== null}>
+      {/* Only a running operation dims the frame: dimming it behind the day editor would make every
+          redraw of the month behind it blend the whole frame again, which slows typing there. */}
+      <div className={busy ? "app busy" : "app"} ref={frame} inert={busy || editDate !== null}>
         <Rail view={view} shown={shown} onSelect={setView} />
         <main className="main">
           {state.saveFailed && <p className="error-text save-failed">{SAVE_FAILED_TEXT}</p>}
