@@ -57,8 +57,9 @@ test("another user's flood of connections neither reaches the program nor holds 
     return found.length > 0 ? found : null;
   }, { what: "the program's socket for later starts" });
 
-  // Six processes of the other user connect and close as fast as they can.
-  const flood = spawn("python3", [floodScript, "6", ...sockets], { uid: 65534, gid: 65534, cwd: "/", stdio: ["ignore", "pipe", "inherit"] });
+  // Six processes of the other user connect and close as fast as they can. The script goes in as
+  // text: the other user may not be able to read the checkout it lives in.
+  const flood = spawn("python3", ["-c", readFileSync(floodScript, "utf8"), "6", ...sockets], { uid: 65534, gid: 65534, cwd: "/", stdio: ["ignore", "pipe", "inherit"] });
   let output = "";
   flood.stdout.on("data", (chunk) => (output += chunk));
   const floodEnded = new Promise((done) => flood.on("exit", done));
