@@ -1,6 +1,7 @@
 #include "base/chosen_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,24 +25,6 @@ void after_open(const fs::path& path) {
 }
 
 }  // namespace
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-FileIdentity FileDescriptor::identity() const {
-  struct stat info {};
-  (void)::fstat(fd_, &info);
-  return FileIdentity{info.st_dev, info.st_ino};
-}
 
 Result<FileDescriptor> open_chosen_file(const fs::path& path, int& error_number) {
   error_number = 0;

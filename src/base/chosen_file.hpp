@@ -4,34 +4,15 @@
 // elsewhere.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "base/file_steps.hpp"
+#include "base/file_descriptor.hpp"
 #include "base/result.hpp"
 
 namespace dv {
-
-// An open file descriptor, closed with the object.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  ~FileDescriptor();
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  FileIdentity identity() const;
-
- private:
-  int fd_;
-};
 
 // Opens `path` for reading without waiting on whatever it names (a FIFO, a device) and requires
 // the descriptor to be a regular file: "Not a regular file." otherwise, or the system's text with

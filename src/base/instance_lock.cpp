@@ -52,16 +52,15 @@ InstanceLock::InstanceLock(const fs::path& data_folder) : data_folder_(data_fold
     return;
   }
   const fs::path file = data_folder / kLockFileName;
-  fd_ = open_or_make_lock_file(file, made_file_);
-  if (fd_ < 0) {
+  file_ = FileDescriptor(open_or_make_lock_file(file, made_file_));
+  if (!file_.is_open()) {
     error_ = cannot_lock(data_folder, os_error_text(errno));
     return;
   }
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(file_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     error_ = cannot_lock(data_folder, file.string() + " is not a plain file");
-    ::close(fd_);
-    fd_ = -1;
+    file_ = FileDescriptor();
     return;
   }
   identity_ = FileIdentity{info.st_dev, info.st_ino};
@@ -69,15 +68,11 @@ InstanceLock::InstanceLock(const fs::path& data_folder) : data_folder_(data_fold
   if (try_again() == State::Unavailable) error_ = cannot_lock(data_folder, error_);
 }
 
-InstanceLock::~InstanceLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
-}
-
 InstanceLock::State InstanceLock::try_again() {
   if (state_ != State::HeldElsewhere) return state_;
   int locked;
   do {
-    locked = ::flock(fd_, LOCK_EX | LOCK_NB);
+    locked = ::flock(file_.get(), LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   if (locked == 0) {
     state_ = State::Held;

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/file_steps.hpp"
+#include "base/file_descriptor.hpp"
 
 namespace dv {
 
@@ -27,7 +27,6 @@ class InstanceLock {
 
   // Takes the lock of `data_folder`, making the folder and the lock file when missing.
   explicit InstanceLock(const std::filesystem::path& data_folder);
-  ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
@@ -48,7 +47,7 @@ class InstanceLock {
   std::filesystem::path data_folder_;
   bool made_folder_ = false;
   bool made_file_ = false;
-  int fd_ = -1;
+  FileDescriptor file_;  // closing it drops the lock
   State state_ = State::Unavailable;
   std::string error_;
   std::optional<FileIdentity> identity_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_descriptor.hpp"
 #include "base/os_error.hpp"
 
 namespace dv {
@@ -147,12 +148,9 @@ void ShowRequestServer::answer(int client) {
 ShowAnswer ask_to_show(const fs::path& socket_path, ShowAskLimits limits) {
   const std::optional<sockaddr_un> address = address_of(socket_path);
   if (!address) return ShowAnswer::Unreachable;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return ShowAnswer::Unreachable;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const FileDescriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!client.is_open()) return ShowAnswer::Unreachable;
+  const int fd = client.get();
 
   // A full queue refuses at once (EAGAIN) instead of blocking; it is tried again until the limit.
   const Clock::time_point connect_deadline = Clock::now() + limits.connect;
