@@ -53,6 +53,23 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// The working folder set to `folder` while the object lives, then back to what it was.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ScopedWorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(old_, ignored);
+  }
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
 // Runs `body` in a child process: its result (-1 when it did not end normally) and its peak
 // resident memory in kilobytes.
 inline std::pair<int, long> in_child_with_peak_memory(const std::function<int()>& body) {
