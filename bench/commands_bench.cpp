@@ -25,6 +25,7 @@
 
 #include "app/app_store.hpp"
 #include "app/command_bridge.hpp"
+#include "bench_commands.hpp"
 #include "repo/json_value.hpp"
 #include "store/db.hpp"
 
@@ -38,27 +39,9 @@ const char* const kSavedTables[] = {"person",   "shift",        "rotation",     
                                     "assignment", "weekday_rule", "time_off",       "event",
                                     "event_exception", "day_override", "settings"};
 
-[[noreturn]] void stop(const std::string& why) {
-  std::fprintf(stderr, "%s\n", why.c_str());
-  std::exit(1);
-}
-
-std::string save_call_text(const std::string& fixture) {
-  std::ifstream in(fs::path(DOVANTA_SOURCE_DIR) / "testdata" / (fixture + ".json"), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string data = text.str();
-  while (!data.empty() && (data.back() == '\n' || data.back() == '\r')) data.pop_back();
-  return "{\"data\":" + data + ",\"clearMonths\":false,\"skipBackup\":false}";
-}
-
-dv::Reply call(const std::shared_ptr<dv::AppStore>& store, std::string_view command, std::string_view args) {
-  static dv::WorkerPool worker_pool(1);
-  static dv::CommandDispatcher commands(worker_pool);
-  dv::Reply reply{false, "not handled"};
-  commands.invoke(store, command, args, [&reply](dv::Reply r) { reply = std::move(r); });
-  return reply;
-}
+using dv::bench::call;
+using dv::bench::save_call_text;
+using dv::bench::stop;
 
 // A real start on a Documents folder of its own, removed afterwards.
 struct BenchStart {

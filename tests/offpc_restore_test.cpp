@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <thread>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -90,23 +93,60 @@ TEST_F(OffpcRestore, ACopyIntoAFolderThatDoesNotExistYet) {
   EXPECT_EQ(loaded()["data"]["settings"]["lastOffpcBackupAt"], at);
 }
 
-TEST_F(OffpcRestore, ACopyThatFailsAfterTheSettingsRowsKeepsThem) {
-  const fs::path folder = tmp.path() / "usb";
+// The reply text of `command`, run on a start of its own on `documents` by a process that file
+// modes hold for (the tests may run as root), with "ok: " before the text of a success.
+std::string reply_without_capabilities(const fs::path& documents, const char* command, const std::string& args) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return "no pipe";
+  const int code = dv::test::in_child_without_capabilities([&] {
+    const auto store = dv::setup_hook(documents);
+    const std::optional<dv::Reply> reply = dv::test::invoke(store, command, args);
+    const std::string text = !reply ? "not handled" : (reply->ok ? "ok: " : "") + reply->text;
+    return ::write(pipe_ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+  });
+  ::close(pipe_ends[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_ends[0]);
+  EXPECT_EQ(code, 0) << "the child without capabilities";
+  return text;
+}
+
+// A copy that is not written and synced records nothing: the folder and the time of the last
+// copy stay as they were, so the reminder still counts from the last copy that exists.
+TEST_F(OffpcRestore, ACopyThatFailsLeavesTheFolderAndTimeOfTheLastCopy) {
+  const nlohmann::json last = nlohmann::json::parse(ok_value(store, "backup_to_folder", folder_args(tmp.path() / "last")));
+  const std::string recorded_folder = (tmp.path() / "last").string() + "\n";
+  const std::string recorded_at = last["modifiedAt"].get<std::string>() + "\n";
+
   // Every name the next seconds can give is taken.
+  const fs::path taken = tmp.path() / "taken";
   const auto now = std::chrono::system_clock::now();
   for (int s = 0; s < 5; ++s) {
-    dv::test::write_file(folder / ("dovanta-" + dv::format_local(now + std::chrono::seconds(s), "%Y-%m-%d_%H%M%S") + ".sqlite"),
+    dv::test::write_file(taken / ("dovanta-" + dv::format_local(now + std::chrono::seconds(s), "%Y-%m-%d_%H%M%S") + ".sqlite"),
                          "taken");
   }
-  const std::string text = rejection(store, "backup_to_folder", folder_args(folder));
-  EXPECT_EQ(text.rfind("backup already exists: " + folder.string() + "/dovanta-", 0), 0u) << text;
-  EXPECT_EQ(setting("backup_folder"), folder.string() + "\n");
-  EXPECT_NE(setting("last_offpc_backup_at"), "");
-  for (const std::string& name : names_in(folder)) EXPECT_EQ(read_file(folder / name), "taken");
-
+  // A folder the planner may not write in.
+  const fs::path read_only = tmp.path() / "read-only";
+  fs::create_directories(read_only);
+  fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   dv::test::write_file(tmp.path() / "a-file", "");
+
+  const std::string text = rejection(store, "backup_to_folder", folder_args(taken));
+  EXPECT_EQ(text.rfind("backup already exists: " + taken.string() + "/dovanta-", 0), 0u) << text;
+  for (const std::string& name : names_in(taken)) EXPECT_EQ(read_file(taken / name), "taken");
+  EXPECT_EQ(reply_without_capabilities(documents, "backup_to_folder", folder_args(read_only)),
+            "Permission denied (os error 13)");
+  EXPECT_TRUE(names_in(read_only).empty());
   EXPECT_EQ(rejection(store, "backup_to_folder", folder_args(tmp.path() / "a-file")),
             "Could not use that folder: Not a directory (os error 20)");
+
+  EXPECT_EQ(setting("backup_folder"), recorded_folder);
+  EXPECT_EQ(setting("last_offpc_backup_at"), recorded_at);
+  EXPECT_EQ(log().find("off-pc backup " + taken.string()), std::string::npos);
+  EXPECT_EQ(log().find("off-pc backup " + read_only.string()), std::string::npos);
 }
 
 TEST_F(OffpcRestore, ACopyIsRefusedWhileARestoreIsNeededAndWritesNoRow) {
@@ -272,6 +312,91 @@ TEST_F(OffpcRestore, ABackupLastWrittenInWalModeRestores) {
   EXPECT_EQ(names_in(tmp.path()).count("wal.sqlite-shm"), 0u);
 }
 
+// Bytes this thread has read through the system's read calls so far; none where the system does
+// not count them.
+std::optional<std::uint64_t> bytes_read_by_this_thread() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return std::nullopt;
+}
+
+constexpr std::uint64_t kOneGigabyte = std::uint64_t{1} << 30;
+
+// A chosen file that does not begin as a SQLite database does (here a video's first bytes, then a
+// gigabyte) is refused having read its first bytes, and leaves nothing in the data folder.
+TEST_F(OffpcRestore, AFileThatIsNoDatabaseIsRefusedHavingReadItsFirstBytes) {
+  const fs::path video = tmp.path() / "holiday.webm";
+  dv::test::write_file(video, std::string("\x1a\x45\xdf\xa3", 4) + std::string(4092, 'v'));
+  fs::resize_file(video, kOneGigabyte);
+  const std::optional<std::uint64_t> before = bytes_read_by_this_thread();
+  if (!before) GTEST_SKIP() << "this system does not count the bytes a thread reads";
+  EXPECT_EQ(rejection(store, "restore_backup", path_args(video)), "That file is not a Dovanta database.");
+  EXPECT_LT(*bytes_read_by_this_thread() - *before, 64u * 1024) << "bytes read";
+  EXPECT_EQ(names_in(data).count(".restore-source.sqlite"), 0u);
+  EXPECT_EQ(names_in(data).count(".restore-rollback.sqlite"), 0u);
+}
+
+// A file that keeps growing while it is restored is read up to the size it had when it was
+// opened: the restore ends, with the backup as it was then, having read little more than that.
+TEST_F(OffpcRestore, AGrowingFileIsReadUpToItsSizeWhenOpened) {
+  const std::string medium = dv::test::fixture("medium.json");
+  const fs::path chosen = dv::test::make_database_file(tmp.path() / "growing.sqlite", medium);
+  const std::uintmax_t size_at_open = fs::file_size(chosen);
+  const std::optional<std::uint64_t> before = bytes_read_by_this_thread();
+  if (!before) GTEST_SKIP() << "this system does not count the bytes a thread reads";
+  // Right after the open: 16 MB more at once, then more for as long as the restore runs (at most
+  // 128 MB in all).
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  constexpr int kAtOnce = 16, kAtMost = 128;
+  const std::string chunk(kChunk, 'g');
+  std::atomic<bool> ended{false};
+  std::thread writer;
+  dv::set_after_open_hook_for_tests([&](const fs::path& opened) {
+    if (opened != chosen) return;
+    {
+      std::ofstream out(chosen, std::ios::binary | std::ios::app);
+      for (int i = 0; i < kAtOnce; ++i) out.write(chunk.data(), kChunk);
+    }
+    writer = std::thread([&] {
+      std::ofstream out(chosen, std::ios::binary | std::ios::app);
+      for (int i = kAtOnce; i < kAtMost && !ended; ++i) out.write(chunk.data(), kChunk).flush();
+    });
+  });
+  const std::optional<dv::Reply> reply = dv::test::invoke(store, "restore_backup", path_args(chosen));
+  const std::uint64_t read = *bytes_read_by_this_thread() - *before;
+  ended = true;
+  if (writer.joinable()) writer.join();
+  dv::set_after_open_hook_for_tests(nullptr);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_TRUE(reply->ok) << reply->text;
+  EXPECT_GE(fs::file_size(chosen), size_at_open + kAtOnce * kChunk) << "the file grew after it was opened";
+  EXPECT_LT(read, kAtOnce * kChunk / 2) << "bytes read, the file being " << size_at_open << " bytes when opened";
+  EXPECT_EQ(loaded()["data"]["people"], nlohmann::json::parse(medium)["people"]);
+  EXPECT_EQ(names_in(data).count(".restore-source.sqlite"), 0u);
+}
+
+// A gigabyte file (a backup followed by a hole: quick to make) is restored by a process whose
+// resident memory stays far below the file's size.
+TEST(RestoreMemory, AGigabyteFileIsRestoredInLittleMemory) {
+  dv::test::TempDir tmp;
+  const fs::path chosen = dv::test::make_database_file(tmp.path() / "big.sqlite", dv::test::fixture("medium.json"));
+  fs::resize_file(chosen, kOneGigabyte);
+  const fs::path documents = tmp.path() / "Documents";
+  const auto [code, peak_kilobytes] = dv::test::in_child_with_peak_memory([&] {
+    const auto store = dv::setup_hook(documents);
+    const std::optional<dv::Reply> reply = dv::test::invoke(store, "restore_backup", path_args(chosen));
+    return reply && reply->ok ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "the restore succeeded";
+  EXPECT_LT(peak_kilobytes, 200 * 1024) << "peak resident memory in kB";
+  RecordProperty("peak_resident_kilobytes", std::to_string(peak_kilobytes));
+  EXPECT_EQ(dv::test::query_file(documents / "Dovanta" / "rostavo.sqlite", "SELECT count(*) FROM person"), "40\n");
+}
+
 // The off-PC copy is written into a new file that the copy itself made, through that file only:
 // a link put at its name right after it was made does not take the copy elsewhere, a FIFO does
 // not hold it, and the reply says that the copy is not where it should be.
@@ -300,6 +425,7 @@ TEST_F(OffpcRestore, TheCopyIsWrittenOnlyIntoTheFileItMadeWhateverIsPutAtItsName
     EXPECT_EQ(reply->text, "The copy was moved away while it was written: " + target.string());
     EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere))) << "nothing was written where the link leads";
     EXPECT_EQ(names_in(folder), std::set<std::string>{target.filename().string()});
+    EXPECT_EQ(setting("last_offpc_backup_at"), "") << "no copy, no time recorded";
   }
 }
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/command_table.hpp"
 #include "pdf/save_schedule_pdf.hpp"
+#include "test_support.hpp"
 
 namespace dv {
 namespace {
@@ -14,6 +16,7 @@ struct FakeShell {
   std::vector<std::pair<std::string, std::string>> calls;
   PdfHost host{[this](PdfPrintRequest request) {
                  calls.emplace_back(request.path, request.paper);
+                 std::ofstream(request.path) << "%PDF-1.4\n";
                  request.sender.send(Status::success());
                  return Status::success();
                },
@@ -29,6 +32,8 @@ Reply call(const FakeShell& shell, std::string_view args) {
 }
 
 TEST(PdfCall, ReadsItsArgumentsInOrderAndRepliesOnce) {
+  test::TempDir dir;
+  const test::ScopedWorkingFolder working(dir.path());
   struct Case {
     const char* args;
     bool ok;
@@ -56,13 +61,18 @@ TEST(PdfCall, ReadsItsArgumentsInOrderAndRepliesOnce) {
 }
 
 // The paper as received; the path with its blanks, taken from the working folder as the system
-// would (the command resolves it once before the print).
+// would: the PDF is written there.
 TEST(PdfCall, PassesThePathAndPaperAsReceived) {
+  test::TempDir dir;
+  const test::ScopedWorkingFolder working(dir.path());
   FakeShell shell;
   EXPECT_TRUE(call(shell, R"({"path":" x y.pdf ","paper":"Legal"})").ok);
   ASSERT_EQ(shell.calls.size(), 1u);
-  EXPECT_EQ(shell.calls[0].first, (std::filesystem::current_path() / " x y.pdf ").string());
   EXPECT_EQ(shell.calls[0].second, "Legal");
+  std::ifstream written(dir.path() / " x y.pdf ");
+  std::string first_line;
+  std::getline(written, first_line);
+  EXPECT_EQ(first_line, "%PDF-1.4");
 }
 
 }  // namespace

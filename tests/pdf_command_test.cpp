@@ -6,7 +6,9 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -68,6 +70,17 @@ TEST(PdfCommand, APathWithANulCharacterIsRefusedBeforeAnyFolderOrPrint) {
   EXPECT_FALSE(fs::exists(dir.path() / "half"));
 }
 
+std::string content_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
 TEST(PdfCommand, WritesIntoFoldersItMakesAndKeepsThePathAsReceived) {
   test::TempDir dir;
   FakeShell shell;
@@ -78,23 +91,127 @@ TEST(PdfCommand, WritesIntoFoldersItMakesAndKeepsThePathAsReceived) {
 
   ASSERT_TRUE(reply.ok()) << reply.error();
   EXPECT_TRUE(fs::is_directory(dir.path() / "a" / "b" / "c"));
-  EXPECT_TRUE(fs::exists(path));
-  EXPECT_EQ(shell.paths, std::vector<std::string>{path});
+  EXPECT_EQ(content_of(path), "%PDF-1.4\n");
+  EXPECT_EQ(names_in(dir.path() / "a" / "b" / "c"), std::set<std::string>{" March.pdf "});
   EXPECT_EQ(shell.papers, std::vector<std::string>{"legal"});
   EXPECT_EQ(shell.written, std::vector<fs::path>{fs::path(path)});
 }
 
-TEST(PdfCommand, AnExistingFolderAndABareNameMakeNothing) {
+TEST(PdfCommand, AnExistingFolderAndABareNameMakeNoFolder) {
   test::TempDir dir;
+  const test::ScopedWorkingFolder working(dir.path());
   FakeShell shell;
-  shell.behaviour = [](PdfPrintRequest request) {
-    request.sender.send(Status::success());
-    return Status::success();
-  };
+  shell.behaviour = write_file_and_succeed;
   EXPECT_TRUE(save_schedule_pdf((dir.path() / "x.pdf").string(), "letter", shell.host(), 5s).ok());
   EXPECT_TRUE(save_schedule_pdf("bare.pdf", "letter", shell.host(), 5s).ok());
   EXPECT_EQ(shell.paths.size(), 2u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"x.pdf", "bare.pdf"}));
+}
+
+// The print writes a new file of the command's own, which then takes the chosen name: the name
+// holds exactly what was printed, whatever stood there, and a link there (also one put there
+// while the print runs) is replaced, never followed.
+TEST(PdfCommand, TheNamedFileIsTheFileWrittenWhateverStoodAtTheName) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file, const fs::path& elsewhere)> before_print;
+    std::function<void(const fs::path& file, const fs::path& elsewhere)> during_print;
+  };
+  const auto nothing = [](const fs::path&, const fs::path&) {};
+  const auto link_to_elsewhere = [](const fs::path& file, const fs::path& elsewhere) {
+    fs::remove(file);
+    fs::create_symlink(elsewhere, file);
+  };
+  const Case cases[] = {
+      {"nothing", nothing, nothing},
+      {"an earlier PDF", [](const fs::path& file, const fs::path&) { std::ofstream(file) << "earlier"; }, nothing},
+      {"a link to another file", link_to_elsewhere, nothing},
+      {"a link to a file that does not exist", [](const fs::path& file, const fs::path& elsewhere) {
+         fs::remove(elsewhere);
+         fs::create_symlink(elsewhere, file);
+       }, nothing},
+      {"a link put there while the print runs", nothing, link_to_elsewhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "out");
+    const fs::path file = dir.path() / "out" / "March.pdf";
+    const fs::path elsewhere = dir.path() / "elsewhere.txt";
+    std::ofstream(elsewhere) << "not the PDF";
+    c.before_print(file, elsewhere);
+    FakeShell shell;
+    shell.behaviour = [&](PdfPrintRequest request) {
+      c.during_print(file, elsewhere);
+      return write_file_and_succeed(std::move(request));
+    };
+    const Status reply = save_schedule_pdf(file.string(), "letter", shell.host(), 5s);
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(content_of(file), "%PDF-1.4\n");
+    EXPECT_EQ(names_in(dir.path() / "out"), std::set<std::string>{"March.pdf"}) << "nothing else is left";
+    if (fs::exists(elsewhere)) EXPECT_EQ(content_of(elsewhere), "not the PDF");
+    EXPECT_EQ(shell.written, std::vector<fs::path>{file});
+  }
+}
+
+// A print that fails part-way or ends too late leaves the file at the name as it was, and leaves
+// nothing beside it; what a late print still writes goes nowhere.
+TEST(PdfCommand, APrintThatFailsOrEndsTooLateLeavesTheNameAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<Status(PdfPrintRequest, std::vector<PdfPrintRequest>& kept)> behaviour;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"fails after writing half",
+       [](PdfPrintRequest request, std::vector<PdfPrintRequest>&) {
+         std::ofstream(request.path) << "%PDF-1.4 half";
+         request.sender.send(fail("Could not write the PDF (Error printing: disk full)."));
+         return Status::success();
+       },
+       "Could not write the PDF (Error printing: disk full)."},
+      {"ends after the wait",
+       [](PdfPrintRequest request, std::vector<PdfPrintRequest>& kept) {
+         kept.push_back(std::move(request));
+         return Status::success();
+       },
+       "Saving the PDF took too long. The file was not written."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const fs::path file = dir.path() / "March.pdf";
+    std::ofstream(file) << "a good PDF";
+    FakeShell shell;
+    std::vector<PdfPrintRequest> kept;
+    shell.behaviour = [&](PdfPrintRequest request) { return c.behaviour(std::move(request), kept); };
+    const Status reply = save_schedule_pdf(file.string(), "letter", shell.host(), 100ms);
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error(), c.expected);
+    for (PdfPrintRequest& late : kept) {
+      std::ofstream(late.path) << "%PDF-1.4 late";
+      late.sender.send(Status::success());
+    }
+    EXPECT_EQ(content_of(file), "a good PDF");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"March.pdf"});
+    EXPECT_TRUE(shell.written.empty());
+  }
+}
+
+// A path that names a folder rather than a file is refused before anything is made.
+TEST(PdfCommand, APathWithoutAFileNameIsRefused) {
+  test::TempDir dir;
+  FakeShell shell;
+  shell.behaviour = write_file_and_succeed;
+  for (const std::string& path : {(dir.path() / "new").string() + "/", (dir.path() / "new" / ".").string(),
+                                  (dir.path() / "new" / "..").string()}) {
+    const Status reply = save_schedule_pdf(path, "letter", shell.host(), 5s);
+    ASSERT_FALSE(reply.ok()) << path;
+    EXPECT_EQ(reply.error(), "Choose a file name.") << path;
+  }
+  EXPECT_TRUE(shell.paths.empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "new"));
 }
 
 TEST(PdfCommand, AFolderThatCannotBeMadeStopsBeforeThePrint) {
@@ -145,6 +262,8 @@ TEST(PdfCommand, EachEndOfThePrintGivesItsReply) {
       {"the shell itself throws", [](PdfPrintRequest) -> Status { throw std::runtime_error("boom"); },
        "Saving the PDF was interrupted."},
   };
+  test::TempDir dir;
+  const test::ScopedWorkingFolder working(dir.path());
   for (const Case& c : cases) {
     FakeShell shell;
     shell.behaviour = c.behaviour;
@@ -162,6 +281,8 @@ TEST(PdfCommand, EachEndOfThePrintGivesItsReply) {
 }
 
 TEST(PdfCommand, APrintThatNeverEndsTimesOut) {
+  test::TempDir dir;
+  const test::ScopedWorkingFolder working(dir.path());
   FakeShell shell;
   shell.behaviour = [&shell](PdfPrintRequest request) {
     shell.kept.push_back(std::move(request));
@@ -184,6 +305,8 @@ TEST(PdfCommand, WithoutAnInstalledShellThePrintCannotStart) {
 // Through the dispatcher: the PDF command prints with the shell side it is handed, and without
 // one (no window) it fails.
 TEST(PdfCommand, TheShellHandedToTheDispatcherIsTheOneUsed) {
+  test::TempDir dir;
+  const test::ScopedWorkingFolder working(dir.path());
   FakeShell shell;
   shell.behaviour = [](PdfPrintRequest request) {
     request.sender.send(Status::success());

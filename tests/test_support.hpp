@@ -3,6 +3,7 @@
 
 #include <grp.h>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace dv::test {
 
@@ -51,10 +53,28 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// Runs `body` in a child process and returns its result (-1 when the child did not end normally).
-inline int in_child(const std::function<int()>& body) {
+// The working folder set to `folder` while the object lives, then back to what it was.
+class ScopedWorkingFolder {
+ public:
+  explicit ScopedWorkingFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~ScopedWorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(old_, ignored);
+  }
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+// Runs `body` in a child process: its result (-1 when it did not end normally) and its peak
+// resident memory in kilobytes.
+inline std::pair<int, long> in_child_with_peak_memory(const std::function<int()>& body) {
   const pid_t child = ::fork();
-  if (child < 0) return -1;
+  if (child < 0) return {-1, 0};
   if (child == 0) {
     int result = 99;
     try {
@@ -64,10 +84,14 @@ inline int in_child(const std::function<int()>& body) {
     ::_exit(result);
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  struct rusage usage {};
+  while (::wait4(child, &status, 0, &usage) < 0) {
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
+
+// Runs `body` in a child process and returns its result (-1 when the child did not end normally).
+inline int in_child(const std::function<int()>& body) { return in_child_with_peak_memory(body).first; }
 
 // `body` in a child that has given up every capability, so that file modes hold for it even
 // when the tests run as root (whose CAP_DAC_OVERRIDE passes over them); 98 when it cannot.

@@ -3,7 +3,8 @@
 // a closed chooser shows nothing, and a refused write shows the page's own sentence.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, rmSync, symlinkSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { answerWindow, otherWindow, startWithDataset } from "../lib/app.mjs";
 import { pdfInfo } from "../lib/pdf.mjs";
@@ -58,14 +59,26 @@ test("a closed chooser clears the notice and shows nothing", async () => {
   assert.equal(await pageText(".topbar .primary:last-child"), "Save as PDF");
 });
 
-test("a write the host refuses shows the page's own sentence", async () => {
+test("a write the host refuses shows the page's own sentence", async (t) => {
   const month = await currentMonth();
-  // The proposed name leads nowhere: a link into a folder that does not exist.
-  const taken = join(app.home, "Documents", "Dovanta", `Schedule-${month}.pdf`);
+  // The data folder takes no new file (immutable, which holds for root too): the print's own file
+  // cannot be made there.
+  const folder = join(app.home, "Documents", "Dovanta");
+  const taken = join(folder, `Schedule-${month}.pdf`);
   rmSync(taken, { force: true });
-  symlinkSync(join(app.home, "missing", "folder", "x.pdf"), taken);
-  await takeProposedFile(await openChooser());
-  const notice = await waitFor(() => pageText(".pdf-saved"), { what: "the notice", timeoutMs: 30000 });
-  assert.equal(notice, "Could not save the PDF.");
-  assert.equal(existsSync(join(app.home, "missing")), false);
+  const before = readdirSync(folder).sort();
+  try {
+    execFileSync("chattr", ["+i", folder], { stdio: "ignore" });
+  } catch {
+    t.skip("this file system or user cannot make a folder immutable");
+    return;
+  }
+  try {
+    await takeProposedFile(await openChooser());
+    const notice = await waitFor(() => pageText(".pdf-saved"), { what: "the notice", timeoutMs: 30000 });
+    assert.equal(notice, "Could not save the PDF.");
+  } finally {
+    execFileSync("chattr", ["-i", folder]);
+  }
+  assert.deepEqual(readdirSync(folder).sort(), before, "nothing was added to the folder");
 });

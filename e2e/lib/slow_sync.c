@@ -1,11 +1,14 @@
 /* A slow disk for the desktop tests, loaded with LD_PRELOAD: every fsync and fdatasync of a file
  * whose path contains $DOVANTA_SLOW_SYNC_PATH first waits $DOVANTA_SLOW_SYNC_MS milliseconds
- * (100 when unset). Other files sync at their usual speed. */
+ * (100 when unset). Other files sync at their usual speed. With $DOVANTA_SLOW_SYNC_HOLD set, such
+ * a sync instead waits while a file exists at that path (at most 60 s): a test holds the program
+ * at that sync by making the file and lets it go by removing it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,6 +22,16 @@ static void wait_if_slow(int fd) {
   if (length < 0) return;
   path[length] = '\0';
   if (strstr(path, part) == NULL) return;
+  const char* hold = getenv("DOVANTA_SLOW_SYNC_HOLD");
+  if (hold != NULL && *hold != '\0') {
+    struct stat info;
+    for (int tick = 0; tick < 6000 && stat(hold, &info) == 0; ++tick) {
+      struct timespec pause = {0, 10000000L};
+      while (nanosleep(&pause, &pause) != 0) {
+      }
+    }
+    return;
+  }
   const char* ms_text = getenv("DOVANTA_SLOW_SYNC_MS");
   const long ms = ms_text != NULL ? atol(ms_text) : 100;
   struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};

@@ -9,7 +9,6 @@
 #include "backup/damaged_file_swap.hpp"
 #include "backup/offpc_copy.hpp"
 #include "backup/restore.hpp"
-#include "base/file_sync.hpp"
 #include "base/log.hpp"
 #include "base/path_argument.hpp"
 #include "base/utf8_text.hpp"
@@ -29,7 +28,6 @@ Result<BackupInfo> backup_to_folder(AppStore& store, const std::string& folder) 
     if (db.poisoned()) return fail(kDatabaseLockPoisoned);
     if (Status written = write_offpc_copy(db->get(), folder, *target); !written) return fail(written.error());
   }
-  (void)sync_folder(target->file.parent_path().empty() ? fs::path(".") : target->file.parent_path());
   append_log(store.data_dir, "off-pc backup " + path_text(target->file));
   return BackupInfo{target->name, path_text(target->file), target->at};
 }
@@ -47,10 +45,13 @@ bool is_schedule_file_in_use(AppStore& store, const FileIdentity& file) {
 Status restore_backup(AppStore& store, const std::string& path) {
   const Result<fs::path> chosen = path_argument(path);
   if (!chosen) return fail(chosen.error());
-  // The chosen file is read once; nothing put in its place afterwards is restored.
-  const Result<BackupImage> source = read_backup_image(*chosen);
+  // The chosen file is opened once and copied through that descriptor; nothing put in its place
+  // or added to it afterwards is restored.
+  const Result<ChosenBackup> chosen_file = open_chosen_backup(*chosen);
+  if (!chosen_file) return fail(chosen_file.error());
+  if (is_schedule_file_in_use(store, chosen_file->file)) return fail(kRestoreOntoItself);
+  const Result<BackupCopy> source = copy_chosen_backup(*chosen_file, store.data_dir);
   if (!source) return fail(source.error());
-  if (is_schedule_file_in_use(store, source->file)) return fail(kRestoreOntoItself);
   if (Result<std::int32_t> valid = validate_backup(source->db.get()); !valid) return fail(valid.error());
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);

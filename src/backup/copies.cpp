@@ -1,5 +1,7 @@
 #include "backup/copies.hpp"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "base/chosen_file.hpp"
-
 #include "base/os_error.hpp"
 #include "store/db.hpp"
 #include "store/schema.hpp"
@@ -114,35 +115,44 @@ Result<std::int32_t> validate_backup_file(const fs::path& path) {
   return validate_backup(db->get());
 }
 
-Result<BackupImage> read_backup_image(const fs::path& path) {
+Result<ChosenBackup> open_chosen_backup(const fs::path& path) {
   int error_number = 0;
-  Result<FileDescriptor> file = open_chosen_file(path, error_number);
+  Result<OpenedFile> file = open_chosen_file(path, error_number);
   if (!file) {
     const bool nothing_there = error_number == 0 || error_number == ENOENT || error_number == ENOTDIR;
     return fail(nothing_there ? kChooseABackupFile : kNotADatabase);
   }
-  Result<std::string> bytes = read_whole_file(*file);
-  if (!bytes) return fail(kNotADatabase);
+  // Every SQLite database file begins with these 16 bytes; a video or a disk image is refused
+  // here, having cost one small read.
+  constexpr std::string_view kHeader("SQLite format 3\0", 16);
+  if (file->size > 0) {
+    const Result<std::string> start = read_start(file->descriptor, kHeader.size());
+    if (!start || *start != kHeader) return fail(kNotADatabase);
+  }
+  const FileIdentity identity = file->descriptor.identity();
+  return ChosenBackup{std::move(file->descriptor), file->size, identity};
+}
+
+Result<BackupCopy> copy_chosen_backup(const ChosenBackup& chosen, const fs::path& folder) {
+  const fs::path name = folder / kBackupCopyName;
+  remove_quietly(name);
+  remove_quietly(with_suffix(name, "-journal"));  // a journal that is not the copy's must not meet it
+  int error_number = 0;
+  const Result<FileDescriptor> copy = create_new_file(name, error_number, 0600);
+  if (!copy) return fail(copy.error());
+  FileRemovedAtEnd removed(name);
+  if (Status copied = copy_start(chosen.descriptor, chosen.size, *copy); !copied) return fail(copied.error());
   // A database last written in WAL mode is read as one in rollback mode: what is in the file
   // itself is the whole database once its log was checkpointed, as after every clean close.
-  constexpr std::size_t kWriteVersion = 18, kReadVersion = 19;
-  if (bytes->size() > kReadVersion && (*bytes)[kWriteVersion] == 2 && (*bytes)[kReadVersion] == 2) {
-    (*bytes)[kWriteVersion] = (*bytes)[kReadVersion] = 1;
+  constexpr off_t kWriteVersion = 18;
+  const Result<std::string> header = read_start(*copy, kWriteVersion + 2);
+  if (header && header->size() == kWriteVersion + 2 && (*header)[kWriteVersion] == 2 && (*header)[kWriteVersion + 1] == 2) {
+    const char rollback_mode[] = {1, 1};
+    if (::pwrite(copy->get(), rollback_mode, 2, kWriteVersion) != 2) return fail(os_error_text(errno));
   }
-  Result<Connection> memory = open_connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
-  if (!memory) return fail(memory.error());
-  const auto size = static_cast<sqlite3_int64>(bytes->size());
-  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes->empty() ? 1 : bytes->size()));
-  if (image == nullptr) return fail(sqlite3_errstr(SQLITE_NOMEM));
-  std::memcpy(image, bytes->data(), bytes->size());
-  bytes->clear();
-  bytes->shrink_to_fit();
-  // The image is SQLite's from here, freed with the connection (or at once when this fails).
-  if (sqlite3_deserialize(memory->get(), "main", image, size, size,
-                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
-    return fail(kNotADatabase);
-  }
-  return BackupImage{std::move(*memory), file->identity()};
+  Result<Connection> db = open_read_only(name);
+  if (!db) return fail(kNotADatabase);
+  return BackupCopy{std::move(removed), std::move(*db)};
 }
 
 Result<std::int32_t> validate_backup(sqlite3* db) {
@@ -178,7 +188,7 @@ Status copy_database_into(sqlite3* db, sqlite3* source) {
   return {};
 }
 
-Result<std::string> vacuum_image(sqlite3* db) {
+Result<std::string> vacuum_image(sqlite3* db, const std::function<Status(sqlite3* copy)>& adjust) {
   // A name of this process alone; the database lives while `target` is open.
   static std::atomic<unsigned> copies{0};
   const std::string name = "file:/dovanta-copy-" + std::to_string(++copies) + "?vfs=memdb";
@@ -186,6 +196,9 @@ Result<std::string> vacuum_image(sqlite3* db) {
       open_connection(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
   if (!target) return fail(target.error());
   if (Status vacuumed = exec(db, ("VACUUM INTO '" + name + "'").c_str()); !vacuumed) return fail(vacuumed.error());
+  if (adjust) {
+    if (Status adjusted = adjust(target->get()); !adjusted) return fail(adjusted.error());
+  }
   sqlite3_int64 size = 0;
   unsigned char* bytes = sqlite3_serialize(target->get(), "main", &size, 0);
   if (bytes == nullptr || size <= 0) {

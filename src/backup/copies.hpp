@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/file_descriptor.hpp"
 #include "base/file_steps.hpp"
 #include "base/result.hpp"
 #include "store/db.hpp"
@@ -37,16 +40,31 @@ Result<std::int64_t> file_signature(const std::filesystem::path& path);
 // of the fixed refusal texts.
 Result<std::int32_t> validate_backup_file(const std::filesystem::path& path);
 
-// A backup file the planner chose: opened once, and read whole through that one descriptor into
-// a read-only database in memory, so that nothing put in the file's place later is read.
-struct BackupImage {
-  Connection db;
+// A backup file the planner chose, opened once and judged by its first bytes.
+struct ChosenBackup {
+  FileDescriptor descriptor;
+  std::uint64_t size;  // when it was opened: no more of it is ever read
   FileIdentity file;
 };
 
 // "Choose a backup file." when `path` names nothing or no regular file; "That file is not a
-// Dovanta database." when it cannot be read as a database at all.
-Result<BackupImage> read_backup_image(const std::filesystem::path& path);
+// Dovanta database." when it does not begin as a SQLite database does. An empty file passes: SQLite
+// reads it as an empty database, which the later checks refuse.
+Result<ChosenBackup> open_chosen_backup(const std::filesystem::path& path);
+
+// The chosen backup as copied through its descriptor into a private file (0600) of the folder
+// given, and opened read-only there: memory stays small whatever the file's size, and nothing put
+// in the chosen file's place or written to it later is read. The copy is removed with the object.
+struct BackupCopy {
+  FileRemovedAtEnd file;  // declared first, so that it goes after the connection
+  Connection db;
+};
+
+inline constexpr std::string_view kBackupCopyName = ".restore-source.sqlite";
+
+// The copy, at `folder`/.restore-source.sqlite (whatever an earlier restore cut short left there
+// is removed first); the system's text when it cannot be made.
+Result<BackupCopy> copy_chosen_backup(const ChosenBackup& chosen, const std::filesystem::path& folder);
 
 // validate_backup_file's checks after the open, on a database already open.
 Result<std::int32_t> validate_backup(sqlite3* db);
@@ -61,8 +79,8 @@ Status copy_database_into(sqlite3* db, const std::filesystem::path& source);
 Status copy_database_into(sqlite3* db, sqlite3* source);
 
 // A compacted copy of the open database's content (VACUUM INTO a private database in memory),
-// as the bytes of a database file. `db` must take URI file names, as the program's read-write
-// connections do. The caller holds the db lock.
-Result<std::string> vacuum_image(sqlite3* db);
+// changed by `adjust` when given, as the bytes of a database file. `db` must take URI file names,
+// as the program's read-write connections do. The caller holds the db lock.
+Result<std::string> vacuum_image(sqlite3* db, const std::function<Status(sqlite3* copy)>& adjust = {});
 
 }  // namespace dv

@@ -22,8 +22,9 @@ struct OffpcTarget {
 // Makes the chosen folder when missing and names the copy in it.
 Result<OffpcTarget> offpc_target(const std::filesystem::path& folder);
 
-// Records `folder` (as the planner gave it) and the time in the settings, then writes the copy and
-// syncs it; the caller holds the database lock.
+// Writes the copy, with `folder` (as the planner gave it) and the time in its settings, and syncs
+// it; only then records the two in the open database's settings. The caller holds the database
+// lock.
 Status write_offpc_copy(sqlite3* db, const std::string& folder, const OffpcTarget& target);
 
 }  // namespace dv

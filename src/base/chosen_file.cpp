@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "base/os_error.hpp"
@@ -26,7 +28,7 @@ void after_open(const fs::path& path) {
 
 }  // namespace
 
-Result<FileDescriptor> open_chosen_file(const fs::path& path, int& error_number) {
+Result<OpenedFile> open_chosen_file(const fs::path& path, int& error_number) {
   error_number = 0;
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat info {};
@@ -38,12 +40,12 @@ Result<FileDescriptor> open_chosen_file(const fs::path& path, int& error_number)
   // Reads of a regular file wait for the disk as usual.
   (void)::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
   after_open(path);
-  return file;
+  return OpenedFile{std::move(file), static_cast<std::uint64_t>(info.st_size)};
 }
 
-Result<FileDescriptor> create_new_file(const fs::path& path, int& error_number) {
+Result<FileDescriptor> create_new_file(const fs::path& path, int& error_number, mode_t mode) {
   error_number = 0;
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+  FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
   if (file.get() < 0) {
     error_number = errno;
     return fail(os_error_text(error_number));
@@ -52,18 +54,77 @@ Result<FileDescriptor> create_new_file(const fs::path& path, int& error_number) 
   return file;
 }
 
-Result<std::string> read_whole_file(const FileDescriptor& file) {
-  std::string content;
-  struct stat info {};
-  if (::fstat(file.get(), &info) == 0 && info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+Result<std::string> read_start(const FileDescriptor& file, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(file.get(), bytes.data() + got, count - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(os_error_text(errno));
-    if (n == 0) return content;
-    content.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
+  bytes.resize(got);
+  return bytes;
+}
+
+namespace {
+
+// Writes all of `bytes` at `offset`.
+Status write_at(const FileDescriptor& file, const char* bytes, std::size_t count, off_t offset) {
+  while (count > 0) {
+    const ssize_t n = ::pwrite(file.get(), bytes, count, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(os_error_text(errno));
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return {};
+}
+
+// Where the next data at or after `at` begins in `file`, or `end` when only a hole is left. A
+// file system that cannot tell holes counts everything as data.
+off_t next_data(const FileDescriptor& file, off_t at, off_t end) {
+  const off_t data = ::lseek(file.get(), at, SEEK_DATA);
+  if (data < 0) return errno == ENXIO ? end : at;
+  return std::min(data, end);
+}
+
+// Where the data run that begins at `at` ends; always past `at`, so a copy moves on even when
+// the file changes between the two look-ups.
+off_t data_run_end(const FileDescriptor& file, off_t at, off_t end, off_t step) {
+  const off_t hole = ::lseek(file.get(), at, SEEK_HOLE);
+  return hole > at ? std::min(hole, end) : std::min(end, at + step);
+}
+
+}  // namespace
+
+Status copy_start(const FileDescriptor& from, std::uint64_t size, const FileDescriptor& to) {
+  constexpr std::size_t kBufferSize = 1 << 20;
+  const auto buffer = std::make_unique<char[]>(kBufferSize);
+  const auto end = static_cast<off_t>(size);
+  off_t copied_to = 0;  // everything before this offset is in `to`, holes included
+  for (off_t at = next_data(from, 0, end); at < end; at = next_data(from, at, end)) {
+    for (const off_t run_end = data_run_end(from, at, end, kBufferSize); at < run_end;) {
+      const ssize_t n = ::pread(from.get(), buffer.get(), std::min<std::size_t>(kBufferSize, run_end - at), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return fail(os_error_text(errno));
+      if (n == 0) {  // the file has shrunk since it was opened
+        at = end;
+        break;
+      }
+      if (Status written = write_at(to, buffer.get(), static_cast<std::size_t>(n), at); !written) return written;
+      at += n;
+      copied_to = at;
+    }
+  }
+  // A hole at the end is a size, not bytes to write; a file that shrank ends where its data did.
+  struct stat info {};
+  if (::fstat(from.get(), &info) != 0) return fail(os_error_text(errno));
+  const off_t length = std::max(copied_to, std::min(end, info.st_size));
+  if (::ftruncate(to.get(), length) != 0) return fail(os_error_text(errno));
+  return {};
 }
 
 Status write_and_sync(const FileDescriptor& file, std::string_view bytes) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 namespace dv {
 
@@ -20,6 +21,21 @@ std::filesystem::path with_suffix(const std::filesystem::path& file, std::string
 
 // Removes a file; a failure, or nothing there, is ignored.
 void remove_quietly(const std::filesystem::path& file);
+
+// Removes a file of the program's own (quietly) when it goes out of scope.
+class FileRemovedAtEnd {
+ public:
+  explicit FileRemovedAtEnd(std::filesystem::path file) : file_(std::move(file)) {}
+  FileRemovedAtEnd(FileRemovedAtEnd&& other) noexcept : file_(std::move(other.file_)) { other.file_.clear(); }
+  FileRemovedAtEnd& operator=(FileRemovedAtEnd&&) = delete;
+  ~FileRemovedAtEnd() {
+    if (!file_.empty()) remove_quietly(file_);
+  }
+  const std::filesystem::path& path() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+};
 
 // Whether anything stands at `path` (a dangling link counts); a look-up that fails for another
 // reason than "not found" counts as something there.

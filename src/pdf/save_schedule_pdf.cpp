@@ -4,16 +4,23 @@
 
 #include "base/os_error.hpp"
 #include "base/path_argument.hpp"
+#include "base/replacement_file.hpp"
 
 namespace dv {
 namespace fs = std::filesystem;
 
 namespace {
 
-// Everything before the last separator; empty for a bare file name or a file in the root.
+// Everything before the last separator: "" for a bare file name, "/" for a file in the root.
 std::string folder_part(const std::string& path) {
   const auto last = path.find_last_of('/');
-  return last == std::string::npos ? std::string() : path.substr(0, last);
+  return last == std::string::npos ? std::string() : last == 0 ? "/" : path.substr(0, last);
+}
+
+// Everything after the last separator.
+std::string name_part(const std::string& path) {
+  const auto last = path.find_last_of('/');
+  return last == std::string::npos ? path : path.substr(last + 1);
 }
 
 Status make_folder(const std::string& folder) {
@@ -24,15 +31,14 @@ Status make_folder(const std::string& folder) {
   return Status::success();
 }
 
-// The file to write, resolved once as the system reads the path: from the working folder, every
-// link followed and each ".." taken from where the link leads (the print would otherwise fold
-// "link/.." by its text and write into another folder than the one the path names). The print,
-// the opener's grant and every later open use exactly this path.
-Result<fs::path> resolve_once(const std::string& path) {
+// The folder, resolved once as the system reads it (from the working folder, every link
+// followed, each ".." taken from where a link leads), so that the file the PDF replaces, the file
+// the opener grants and every later open are one and the same.
+Result<fs::path> resolve_folder(const std::string& folder) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(fs::path(path), ec);
+  const fs::path absolute = fs::absolute(fs::path(folder.empty() ? "." : folder), ec);
   if (ec) return fail("Could not use that folder: " + os_error_text(ec));
-  fs::path resolved = fs::weakly_canonical(absolute, ec);
+  fs::path resolved = fs::canonical(absolute, ec);
   if (ec) return fail("Could not use that folder: " + os_error_text(ec));
   return resolved;
 }
@@ -43,23 +49,35 @@ Status save_schedule_pdf(const std::string& path, const std::string& paper, cons
                          std::chrono::milliseconds wait) {
   if (blank_text(path)) return fail("Choose a file name.");
   if (holds_nul(path)) return fail(kPathHoldsNul);
+  // The name as given: a link standing there is replaced by the PDF, never followed.
+  const std::string name = name_part(path);
+  if (name.empty() || name == "." || name == "..") return fail("Choose a file name.");
   if (Status made = make_folder(folder_part(path)); !made) return made;
-  const Result<fs::path> file = resolve_once(path);
-  if (!file) return fail(file.error());
+  const Result<fs::path> folder = resolve_folder(folder_part(path));
+  if (!folder) return fail(folder.error());
   if (!host.print_on_main) return fail("Could not print the page: the window is not ready");
+  // The print goes into a new file of the command's own beside the chosen name, through that
+  // file's descriptor; the file replaces the name only once the print has ended well. A user
+  // document: its mode is the one the umask gives every new file, as before.
+  Result<ReplacementFile> output = ReplacementFile::create_in(*folder, 0666);
+  if (!output) return fail("Could not write the PDF: " + output.error());
 
   std::optional<Status> result;
   try {
     auto [sender, receiver] = make_pdf_channel();
-    Status queued = host.print_on_main(PdfPrintRequest{std::move(sender), paper, file->string()});
+    Status queued =
+        host.print_on_main(PdfPrintRequest{std::move(sender), paper, output->descriptor_path(), output->descriptor()});
     if (!queued) return fail("Could not print the page: " + queued.error());
     result = receiver.wait_for(wait);
   } catch (...) {
     return fail("Saving the PDF was interrupted.");
   }
   if (!result) return fail(PDF_TOO_LONG);
-  if (result->ok() && host.on_written) host.on_written(*file);
-  return *result;
+  if (!result->ok()) return *result;
+  if (Status placed = output->replace(name); !placed) return fail("Could not write the PDF: " + placed.error());
+  const fs::path written = *folder / name;
+  if (host.on_written) host.on_written(written);
+  return Status::success();
 }
 
 }  // namespace dv

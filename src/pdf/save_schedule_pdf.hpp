@@ -1,6 +1,7 @@
 // The PDF command: checks the path, makes its folder, hands the print of the page to the main
-// thread and waits, on the calling worker, for the print's end. No GTK here: the shell supplies
-// the print through `PdfHost`.
+// thread and waits, on the calling worker, for the print's end. The print goes into a new file
+// the command makes beside the chosen name, which replaces the name once the print has ended
+// well. No GTK here: the shell supplies the print through `PdfHost`.
 #pragma once
 
 #include <chrono>

@@ -15,9 +15,11 @@ namespace dv::shell {
 namespace {
 
 // Lives as long as the print operation's signal handlers; dropping it drops its sender, so a
-// print that is torn down without finishing closes the channel.
+// print that is torn down without finishing closes the channel. It keeps the output file open
+// until then: the print writes through a path that leads to that descriptor.
 struct PrintCompletion {
   PdfSender sender;
+  std::shared_ptr<const FileDescriptor> output;
 };
 
 std::string diagnostic(const GError* error) {
@@ -50,8 +52,8 @@ void print_page_to_pdf(PdfPrintRequest request, WebKitWebView* view) {
     request.sender.send(fail("This Windows WebView cannot print to PDF: no print operation for this web view"));
     return;
   }
-  // The command resolved the path (absolute, no links, no "..") so that GFile's own folding of
-  // ".." by its text cannot lead to another file than the one granted afterwards.
+  // The path leads to the command's own new file by its descriptor, so the print opens no name
+  // that anything else could stand at.
   GFile* file = g_file_new_for_path(request.path.c_str());
   char* uri = g_file_get_uri(file);
   g_object_unref(file);
@@ -62,7 +64,7 @@ void print_page_to_pdf(PdfPrintRequest request, WebKitWebView* view) {
   g_free(uri);
 
   // One completion owns the handlers' sender; it is freed with the "failed" handler's closure.
-  auto* completion = new PrintCompletion{request.sender};
+  auto* completion = new PrintCompletion{request.sender, request.output};
   g_signal_connect_data(operation, "failed", G_CALLBACK(on_print_failed), completion, &free_completion,
                         GConnectFlags(0));
   g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), completion);

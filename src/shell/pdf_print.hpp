@@ -11,9 +11,10 @@ namespace dv::shell {
 
 class MainWindow;
 
-// Main thread: starts printing what `view` shows into `request.path` with page settings that
-// match the print sheet (8.5 x 11 in, or 8.5 x 14 in for "legal"; portrait; 0.2 in margins;
-// backgrounds printed; scale 1). The outcome reaches `request.sender` once, when the print ends.
+// Main thread: starts printing what `view` shows into `request.path` (its file kept open through
+// `request.output` until the print has ended) with page settings that match the print sheet
+// (8.5 x 11 in, or 8.5 x 14 in for "legal"; portrait; 0.2 in margins; backgrounds printed;
+// scale 1). The outcome reaches `request.sender` once, when the print ends.
 void print_page_to_pdf(PdfPrintRequest request, WebKitWebView* view);
 
 // Any thread: queues print_page_to_pdf on the main thread with `window`'s web view and

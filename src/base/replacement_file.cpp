@@ -1,0 +1,69 @@
+#include "base/replacement_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+#include "base/os_error.hpp"
+
+namespace dv {
+
+namespace {
+
+// A hidden name that no other program uses, different at each try.
+std::string fresh_name() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  char name[40];
+  std::snprintf(name, sizeof name, ".dovanta-%016llx.part", static_cast<unsigned long long>(random()));
+  return name;
+}
+
+}  // namespace
+
+Result<ReplacementFile> ReplacementFile::create_in(const std::filesystem::path& folder, mode_t mode) {
+  FileDescriptor opened_folder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!opened_folder.is_open()) return fail(os_error_text(errno));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = fresh_name();
+    FileDescriptor file(::openat(opened_folder.get(), name.c_str(),
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
+    if (file.is_open()) return ReplacementFile(std::move(opened_folder), std::move(file), std::move(name));
+    if (errno != EEXIST) return fail(os_error_text(errno));
+  }
+  return fail(os_error_text(EEXIST));
+}
+
+ReplacementFile::ReplacementFile(FileDescriptor folder, FileDescriptor file, std::string own_name)
+    : folder_(std::move(folder)), file_(std::make_shared<FileDescriptor>(std::move(file))), own_name_(std::move(own_name)) {}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : folder_(std::move(other.folder_)), file_(std::move(other.file_)), own_name_(std::exchange(other.own_name_, {})) {}
+
+ReplacementFile::~ReplacementFile() {
+  if (!own_name_.empty() && own_name_leads_to_file()) (void)::unlinkat(folder_.get(), own_name_.c_str(), 0);
+}
+
+std::string ReplacementFile::descriptor_path() const { return "/proc/self/fd/" + std::to_string(file_->get()); }
+
+bool ReplacementFile::own_name_leads_to_file() const {
+  struct stat named {};
+  if (::fstatat(folder_.get(), own_name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return FileIdentity{named.st_dev, named.st_ino} == file_->identity();
+}
+
+Status ReplacementFile::replace(const std::string& name) {
+  if (own_name_.empty()) return fail("The file has already replaced its name.");
+  if (::fsync(file_->get()) != 0) return fail(os_error_text(errno));
+  if (!own_name_leads_to_file()) return fail("The new file was moved away while it was written.");
+  if (::renameat(folder_.get(), own_name_.c_str(), folder_.get(), name.c_str()) != 0) return fail(os_error_text(errno));
+  own_name_.clear();
+  (void)::fsync(folder_.get());
+  return {};
+}
+
+}  // namespace dv

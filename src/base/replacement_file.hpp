@@ -1,0 +1,51 @@
+// Writing a chosen name: the content goes into a new file that the program makes itself in the
+// name's folder (exclusive create, no link followed), and that file is renamed onto the name once
+// it is complete and synced. The name then holds exactly the file written, a write that fails
+// leaves whatever stood there, and a link at the name is replaced, never followed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/file_descriptor.hpp"
+#include "base/result.hpp"
+
+namespace dv {
+
+class ReplacementFile {
+ public:
+  // A new, empty file in `folder` under a name of its own, with `mode` less the umask. The folder
+  // is opened once; every later step acts through that descriptor.
+  static Result<ReplacementFile> create_in(const std::filesystem::path& folder, mode_t mode);
+
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile& operator=(ReplacementFile&&) = delete;
+  // Removes the new file unless it has replaced the name.
+  ~ReplacementFile();
+
+  // The new file's descriptor, to share with a writer that may outlive this object: while any
+  // share is open, descriptor_path() leads to this file.
+  std::shared_ptr<const FileDescriptor> descriptor() const { return file_; }
+  // A path that leads to exactly the new file while its descriptor is open (the process's own
+  // link to the descriptor), whatever is done to the names in the folder meanwhile.
+  std::string descriptor_path() const;
+
+  // Syncs the new file, renames it onto `name` in the folder (replacing whatever stands there, a
+  // link included) and syncs the folder. Refuses, the name untouched, when the new file's own name
+  // no longer leads to it.
+  Status replace(const std::string& name);
+
+ private:
+  ReplacementFile(FileDescriptor folder, FileDescriptor file, std::string own_name);
+  // Whether the new file's own name in the folder still leads to it.
+  bool own_name_leads_to_file() const;
+
+  FileDescriptor folder_;
+  std::shared_ptr<FileDescriptor> file_;
+  std::string own_name_;  // empty once the name is replaced
+};
+
+}  // namespace dv
