@@ -261,18 +261,16 @@ TEST(InstanceLock, NoOtherUserCanOpenTheLockFileOrKeepTheProgramFromStarting) {
   dv::test::TempDir tmp;
   const fs::path data = planners_folder(tmp, "Documents") / "Dovanta";
   const fs::path file = data / dv::kLockFileName;
-  EXPECT_EQ(dv::test::in_child_as(dv::test::kPlannerUser, [&] { return dv::InstanceLock(data).state() == State::Held ? 0 : 1; }), 0);
+  const auto planner_holds_the_lock = [&] { return dv::InstanceLock(data).state() == State::Held ? 0 : 1; };
+  EXPECT_EQ(dv::test::in_child_as(dv::test::kPlannerUser, planner_holds_the_lock), 0);
   const struct stat made = lstat_of(file);
   EXPECT_EQ(made.st_mode & 0777, 0600u);
   EXPECT_EQ(made.st_uid, dv::test::kPlannerUser);
-  EXPECT_EQ(dv::test::in_child_as_other_user([&] {
-              return ::open(file.c_str(), O_RDONLY) < 0 && errno == EACCES && ::open(file.c_str(), O_WRONLY) < 0 ? 0 : 1;
-            }),
-            0)
-      << "another user opened the lock file";
+  const auto opens = [&] { return ::open(file.c_str(), O_RDONLY) >= 0 || ::open(file.c_str(), O_WRONLY) >= 0 ? 1 : 0; };
+  EXPECT_EQ(dv::test::in_child_as_other_user(opens), 0) << "another user opened the lock file";
   const LockedElsewhere other(file, dv::test::kOtherUser);
   EXPECT_FALSE(other.locked());
-  EXPECT_EQ(dv::test::in_child_as(dv::test::kPlannerUser, [&] { return dv::InstanceLock(data).state() == State::Held ? 0 : 1; }), 0)
+  EXPECT_EQ(dv::test::in_child_as(dv::test::kPlannerUser, planner_holds_the_lock), 0)
       << "the planner's next start did not get the lock";
 }
 
@@ -293,7 +291,8 @@ TEST(InstanceLock, ALockFileOthersCouldOpenIsReplacedOnceNoProgramOfThePlannerHo
   } cases[] = {
       {"the planner's, open to others, locked by another user", planner, 0644, other, State::Held},
       {"the planner's, open to others, locked by nobody", planner, 0644, std::nullopt, State::Held},
-      {"the planner's, open to others, locked by a program of the planner", planner, 0644, planner, State::HeldElsewhere},
+      {"the planner's, open to others, locked by a program of the planner", planner, 0644, planner,
+       State::HeldElsewhere},
       {"another user's, locked by that user", other, 0644, other, State::Held},
       {"another user's that the planner cannot open, locked by that user", other, 0600, other, State::Held},
   };

@@ -104,7 +104,8 @@ TEST(LockHolder, AProgramThatIsNotDovantaIsNamedWithItsProcessAndUser) {
 
   // Without a holder the system shows, the message still does not say that Dovanta runs.
   const std::string unknown = dv::lock_held_message(data, std::nullopt);
-  EXPECT_EQ(unknown.find("Dovanta cannot start: a program that does not answer as Dovanta does holds the lock"), 0u) << unknown;
+  EXPECT_EQ(unknown.find("Dovanta cannot start: a program that does not answer as Dovanta does holds the lock"), 0u)
+      << unknown;
   EXPECT_EQ(unknown.find("running"), std::string::npos) << unknown;
 }
 

@@ -261,7 +261,9 @@ TEST(ShowRequests, AnotherUserIsNeitherAnsweredNorAbleToTakeTheName) {
     // A socket anyone may connect to, so that the other user meets the peer check.
     ::chmod((data / dv::kShowSocketName).c_str(), 0777);
     const fs::path socket = data / dv::kShowSocketName;
-    EXPECT_EQ(dv::test::in_child_as_other_user([&] { return dv::ask_to_show(socket) == ShowAnswer::Unreachable ? 0 : 1; }), 0);
+    EXPECT_EQ(
+        dv::test::in_child_as_other_user([&] { return dv::ask_to_show(socket) == ShowAnswer::Unreachable ? 0 : 1; }),
+        0);
     const fs::path name = data / "taken-by-another-user";
     EXPECT_EQ(dv::test::in_child_as_other_user([&] {
                 const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -321,25 +323,43 @@ TEST(ShowRequests, NamesAnotherUserTakesInTmpDoNotSwitchTheRequestsOff) {
                 return fs::exists(fs::symlink_status(taken)) ? 0 : 1;
               }),
               0);
-    EXPECT_EQ(dv::test::in_child_as(planner, [&] {
-                const dv::InstanceLock holder(data);
-                if (holder.state() != State::Held) return 2;
-                auto server = dv::ShowRequestServer::start(holder);
-                if (!server) return 3;
-                const dv::InstanceLock later(data);
-                return dv::ask_to_show(dv::show_socket_path(later)) == ShowAnswer::Shown ? 0 : 4;
-              }),
-              0);
+    const auto later_start_is_shown = [&] {
+      const dv::InstanceLock holder(data);
+      if (holder.state() != State::Held) return 2;
+      auto server = dv::ShowRequestServer::start(holder);
+      if (!server) return 3;
+      const dv::InstanceLock later(data);
+      return dv::ask_to_show(dv::show_socket_path(later)) == ShowAnswer::Shown ? 0 : 4;
+    };
+    EXPECT_EQ(dv::test::in_child_as(planner, later_start_is_shown), 0);
   }
   fs::remove_all(taken);
 
-  ::chmod(data.c_str(), 0777);
-  EXPECT_EQ(dv::test::in_child_as(planner, [&] {
-              const dv::InstanceLock holder(data);
-              auto server = dv::ShowRequestServer::start(holder);
-              return !server && server.error() == data.string() + " can be changed by other users" ? 0 : 1;
-            }),
-            0);
+  // A data folder that other users may change gets no socket; one that only the user's private
+  // group (as a umask of 002 gives it) may change is the user's alone.
+  const struct {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool served;
+  } folders[] = {
+      {"open to all", planner, planner, 0777, false},
+      {"open to a shared group", planner, dv::test::kOtherUser, 0775, false},
+      {"open to the user's private group", 0, 0, 0775, true},
+  };
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.what);
+    ASSERT_EQ(::chown(data.c_str(), f.owner, f.group), 0);
+    ASSERT_EQ(::chmod(data.c_str(), f.mode), 0);
+    const auto served_as_expected = [&] {
+      const dv::InstanceLock holder(data);
+      auto server = dv::ShowRequestServer::start(holder);
+      if (f.served) return server ? 0 : 1;
+      return !server && server.error() == data.string() + " can be changed by other users" ? 0 : 2;
+    };
+    EXPECT_EQ(dv::test::in_child_as(f.owner, served_as_expected), 0);
+  }
 }
 
 // A listener that takes no connection (a hung program, or one that took the name and never
@@ -393,10 +413,12 @@ TEST(SecondStart, AClosingHolderIsWaitedForAsLongAsItAnswersSoAndGivenUpOnlyOnce
     dv::InstanceLock second(tmp.path() / "Dovanta");
     ClosingAnswers closing(dv::show_socket_path(second));  // where the later start asks
     std::atomic<int> told{0};
-    auto settled = std::async(std::launch::async, [&] { return dv::settle_second_start(second, limits, [&] { ++told; }); });
+    auto settled =
+        std::async(std::launch::async, [&] { return dv::settle_second_start(second, limits, [&] { ++told; }); });
     // Answers over several times the silence bound (each ask is followed by a pause of 20 ms).
     EXPECT_TRUE(await([&] { return closing.answers() >= 60; })) << "the start stopped asking";
-    EXPECT_NE(settled.wait_for(0s), std::future_status::ready) << "the start gave up on a holder that answers it is closing";
+    EXPECT_NE(settled.wait_for(0s), std::future_status::ready)
+        << "the start gave up on a holder that answers it is closing";
     closing.stop();
     holder.reset();
     ASSERT_EQ(settled.wait_for(60s), std::future_status::ready);
@@ -422,7 +444,8 @@ TEST(SecondStart, AClosingHolderIsWaitedForAsLongAsItAnswersSoAndGivenUpOnlyOnce
     dv::InstanceLock second(tmp.path() / "Dovanta");
     ClosingAnswers closing(dv::show_socket_path(second));  // where the later start asks
     std::atomic<bool> cancelled{false};
-    auto settled = std::async(std::launch::async, [&] { return dv::settle_second_start(second, limits, {}, &cancelled); });
+    auto settled =
+        std::async(std::launch::async, [&] { return dv::settle_second_start(second, limits, {}, &cancelled); });
     EXPECT_TRUE(await([&] { return closing.answers() >= 3; }));
     cancelled = true;
     ASSERT_EQ(settled.wait_for(60s), std::future_status::ready);

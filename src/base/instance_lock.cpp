@@ -168,7 +168,8 @@ Status InstanceLock::replace_file() {
     char suffix[20];
     std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
     name = kLockName + suffix;
-    fresh = FileDescriptor(::openat(folder_.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    fresh =
+        FileDescriptor(::openat(folder_.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fresh.is_open() && (errno != EEXIST || attempt >= 100)) return fail(os_error_text(errno));
   }
   int error = lock_now(fresh.get());

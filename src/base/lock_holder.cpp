@@ -45,7 +45,8 @@ std::optional<uid_t> effective_user_of(const std::string& process) {
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
+  struct stat first {};
+  struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
 }
@@ -85,7 +86,9 @@ std::string lock_held_message(const std::filesystem::path& data_folder, const st
   }
   std::string who = holder->name.empty() ? "" : holder->name + " ";
   who += "(process " + std::to_string(holder->pid) + ")";
-  if (holder->uid && *holder->uid != ::geteuid()) who += ", run by another user of this computer, " + user_name(*holder->uid);
+  if (holder->uid && *holder->uid != ::geteuid()) {
+    who += ", run by another user of this computer, " + user_name(*holder->uid);
+  }
   return "Dovanta cannot start: another program, not Dovanta, holds the lock on its data folder " +
          data_folder.string() + ": " + who + again;
 }

@@ -15,8 +15,8 @@ namespace dv {
 
 struct LockHolder {
   pid_t pid = 0;
-  std::optional<uid_t> uid;  // the process's effective user; none when it cannot be read
-  std::string name;          // its command name; empty when it cannot be read
+  std::optional<uid_t> uid;   // the process's effective user; none when it cannot be read
+  std::string name;           // its command name; empty when it cannot be read
   bool this_program = false;  // it runs the same executable file as this process
 };
 

@@ -1,7 +1,9 @@
 #include "base/show_requests.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/os_error.hpp"
 
@@ -29,12 +32,34 @@ constexpr std::string_view kClosing = "closing\n";
 
 const std::string kSocketName(kShowSocketName);
 
+// Whether `group` is this user's private group (named as the user, nobody else listed in it), as
+// the umask 002 of such systems gives every new folder write access for it.
+bool is_private_group_of_this_user(gid_t group) {
+  std::vector<char> buffer(16384);
+  passwd user{};
+  passwd* user_found = nullptr;
+  if (::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size() / 2, &user_found) != 0 || user_found == nullptr) {
+    return false;
+  }
+  ::group entry{};
+  ::group* found = nullptr;
+  char* rest = buffer.data() + buffer.size() / 2;
+  if (::getgrgid_r(group, &entry, rest, buffer.size() / 2, &found) != 0 || found == nullptr) return false;
+  if (group != user.pw_gid || std::strcmp(entry.gr_name, user.pw_name) != 0) return false;
+  for (char** member = entry.gr_mem; *member != nullptr; ++member) {
+    if (std::strcmp(*member, user.pw_name) != 0) return false;
+  }
+  return true;
+}
+
 // Where the socket's name can be made: a folder of this user that no other user may change.
 Status check_private_folder(int folder, const fs::path& shown_as) {
   struct stat info {};
   if (::fstat(folder, &info) != 0) return fail(shown_as.string() + ": " + os_error_text(errno));
   if (info.st_uid != ::geteuid()) return fail(shown_as.string() + " belongs to another user");
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return fail(shown_as.string() + " can be changed by other users");
+  const bool others_may_write =
+      (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && !is_private_group_of_this_user(info.st_gid));
+  if (others_may_write) return fail(shown_as.string() + " can be changed by other users");
   return {};
 }
 

@@ -88,19 +88,27 @@ constexpr char kClosingStoppedAnswering[] =
   std::exit(1);
 }
 
+// Settles a start that found the lock held; while the holder is closing, a window says that this
+// start waits for it (standard error says so too).
+SecondStart settle_with_notice(InstanceLock& lock) {
+  SecondStart outcome = SecondStart::GiveUp;
+  const auto wait = [&lock, &outcome](const std::function<void()>& show_notice, const std::atomic<bool>& cancelled) {
+    const auto on_closing = [&show_notice] {
+      std::fprintf(stderr, "%s\n", kClosingNotice);
+      show_notice();
+    };
+    outcome = settle_second_start(lock, {}, on_closing, &cancelled);
+  };
+  shell::wait_with_notice(kClosingNotice, wait);
+  return outcome;
+}
+
 // Runs before anything of the data folder is read. Another program on it is asked to show its
 // window (this start then ends without touching the folder) or, while it is closing, waited for
 // with a window that says so; without a lock the user is told why and the program ends.
 void hold_lock_or_exit(InstanceLock& lock) {
   if (lock.state() == InstanceLock::State::HeldElsewhere) {
-    SecondStart outcome = SecondStart::GiveUp;
-    shell::wait_with_notice(kClosingNotice, [&](const std::function<void()>& show_notice,
-                                                const std::atomic<bool>& cancelled) {
-      outcome = settle_second_start(lock, {}, [&show_notice] {
-        std::fprintf(stderr, "%s\n", kClosingNotice);
-        show_notice();
-      }, &cancelled);
-    });
+    const SecondStart outcome = settle_with_notice(lock);
     switch (outcome) {
       case SecondStart::Shown:
       case SecondStart::Cancelled:
@@ -158,8 +166,7 @@ int run(int argc, char** argv) {
       .plugin(shell::opener_plugin(opener_scope));
   // save_schedule_pdf prints the window's page through the web view.
   auto app = std::make_unique<DesktopApp>(worker_pool, opener_scope,
-                                          desktop_pdf_host(builder.main_window(), opener_scope),
-                                          data_folder_is_new);
+                                          desktop_pdf_host(builder.main_window(), opener_scope), data_folder_is_new);
 
   const config::AppContext context = build_context_or_exit();
   auto shell = builder.build(context);

@@ -18,7 +18,7 @@ struct NoticeWait {
   std::atomic<bool> cancelled{false};
   std::atomic<bool> ended{false};
   GtkWidget* box = nullptr;  // main thread only
-  bool shown = false;         // main thread only
+  bool shown = false;        // main thread only
 };
 
 void on_response(GtkDialog* box, gint, gpointer data) {
@@ -42,14 +42,12 @@ void show_box(NoticeWait& wait) {
 
 }  // namespace
 
-void wait_with_notice(const std::string& notice,
-                      const std::function<void(const std::function<void()>& show_notice,
-                                               const std::atomic<bool>& cancelled)>& wait) {
+void wait_with_notice(
+    const std::string& notice,
+    const std::function<void(const std::function<void()>& show_notice, const std::atomic<bool>& cancelled)>& wait) {
   auto state = std::make_shared<NoticeWait>();
   state->notice = notice;
-  const std::function<void()> show_notice = [state] {
-    run_on_main([state] { show_box(*state); });
-  };
+  const std::function<void()> show_notice = [state] { run_on_main([state] { show_box(*state); }); };
   std::thread waiting([&wait, &show_notice, state] {
     try {
       wait(show_notice, state->cancelled);
