@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace dv {
@@ -51,6 +52,26 @@ bool same_file(const std::string& a, const std::string& b) {
          first.st_ino == second.st_ino;
 }
 
+// The path a process's executable was started from; a file replaced since (an update) keeps its
+// path with " (deleted)" after it, which is left off.
+std::string executable_path(const std::string& process) {
+  std::error_code ec;
+  std::string path = std::filesystem::read_symlink(process + "/exe", ec).string();
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.size() > kDeleted.size() && path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0) {
+    path.resize(path.size() - kDeleted.size());
+  }
+  return ec ? std::string() : path;
+}
+
+// Whether the process runs this program: the same executable file, or one at the same path (this
+// program before an update replaced it, or after).
+bool runs_this_program(const std::string& process) {
+  if (same_file(process + "/exe", "/proc/self/exe")) return true;
+  const std::string path = executable_path(process);
+  return !path.empty() && path == executable_path("/proc/self");
+}
+
 std::string user_name(uid_t uid) {
   std::vector<char> buffer(16384);
   passwd entry{};
@@ -72,7 +93,7 @@ std::optional<LockHolder> find_lock_holder(FileIdentity lock) {
     holder.uid = effective_user_of(process);
     std::ifstream comm(process + "/comm");
     std::getline(comm, holder.name);
-    holder.this_program = same_file(process + "/exe", "/proc/self/exe");
+    holder.this_program = runs_this_program(process);
     return holder;
   }
   return std::nullopt;

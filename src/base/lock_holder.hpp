@@ -17,7 +17,7 @@ struct LockHolder {
   pid_t pid = 0;
   std::optional<uid_t> uid;   // the process's effective user; none when it cannot be read
   std::string name;           // its command name; empty when it cannot be read
-  bool this_program = false;  // it runs the same executable file as this process
+  bool this_program = false;  // it runs this program's executable (the same file, or one at its path)
 };
 
 // The process that holds an flock() on the file `lock`; none when the system lists no holder
