@@ -1,12 +1,18 @@
 // One program per data folder: the lock file in the data folder, which the system drops with the
 // process however it ends, whatever leads to the folder and whatever the folders around it allow.
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <optional>
 
 #include "base/instance_lock.hpp"
@@ -20,6 +26,67 @@ namespace {
 
 bool same_file(const std::optional<dv::FileIdentity>& a, const std::optional<dv::FileIdentity>& b) {
   return a && b && a->device == b->device && a->inode == b->inode;
+}
+
+constexpr char kNeedsRoot[] = "the tests do not run as root here, so no child can become another user";
+
+// A process of `user` that opens `file` and holds an flock() on it until this object goes, as
+// `flock -x file sleep` run by that user would.
+class LockedElsewhere {
+ public:
+  LockedElsewhere(const fs::path& file, uid_t user) {
+    int ready[2], hold[2];
+    if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(hold[1]);
+      char mark = 'n';
+      if (::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) mark = 'y';
+      }
+      (void)::write(ready[1], &mark, 1);
+      char until = 0;
+      (void)::read(hold[0], &until, 1);  // until the test lets go
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    hold_ = hold[1];
+    char mark = 0;
+    locked_ = ::read(ready[0], &mark, 1) == 1 && mark == 'y';
+    ::close(ready[0]);
+  }
+  ~LockedElsewhere() {
+    ::close(hold_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  LockedElsewhere(const LockedElsewhere&) = delete;
+  LockedElsewhere& operator=(const LockedElsewhere&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int hold_ = -1;
+  bool locked_ = false;
+};
+
+struct stat lstat_of(const fs::path& path) {
+  struct stat info {};
+  (void)::lstat(path.c_str(), &info);
+  return info;
+}
+
+// A folder of the planner's (mode 0755, as a default umask makes it) inside a temporary folder
+// that every user may enter.
+fs::path planners_folder(const dv::test::TempDir& tmp, const std::string& name) {
+  ::chmod(tmp.path().c_str(), 0755);
+  const fs::path folder = tmp.path() / name;
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(::chown(folder.c_str(), dv::test::kPlannerUser, dv::test::kPlannerUser), 0);
+  return folder;
 }
 
 TEST(InstanceLock, OneHolderAtATimeAndTheNextTakesItWhenTheFirstGoes) {
@@ -169,12 +236,101 @@ TEST(InstanceLock, TheDataFolderIsNewOnlyWhileNothingButTheLockWasPutThere) {
     const dv::InstanceLock left(data);
     EXPECT_TRUE(left.data_folder_is_new()) << "left by a start that got no further";
   }
+  {
+    // The socket of a start that was killed before it got further.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (data / dv::kShowSocketName).c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    EXPECT_TRUE(dv::InstanceLock(data).data_folder_is_new()) << "left with its socket by a start that got no further";
+  }
   dv::test::write_file(data / "rostavo.sqlite", "");
   EXPECT_FALSE(dv::InstanceLock(data).data_folder_is_new()) << "the folder holds more than the lock";
 
   const fs::path existing = tmp.path() / "existing" / "Dovanta";
   fs::create_directories(existing);
   EXPECT_FALSE(dv::InstanceLock(existing).data_folder_is_new()) << "an empty folder that was there before";
+}
+
+// Whoever can open the lock file can lock it: the lock file is made for the planner alone, so
+// another user of the machine can neither open it nor keep the planner's program from starting.
+TEST(InstanceLock, NoOtherUserCanOpenTheLockFileOrKeepTheProgramFromStarting) {
+  if (!dv::test::can_be_another_user()) GTEST_SKIP() << kNeedsRoot;
+  dv::test::TempDir tmp;
+  const fs::path data = planners_folder(tmp, "Documents") / "Dovanta";
+  const fs::path file = data / dv::kLockFileName;
+  const auto planner_holds_the_lock = [&] { return dv::InstanceLock(data).state() == State::Held ? 0 : 1; };
+  EXPECT_EQ(dv::test::in_child_as(dv::test::kPlannerUser, planner_holds_the_lock), 0);
+  const struct stat made = lstat_of(file);
+  EXPECT_EQ(made.st_mode & 0777, 0600u);
+  EXPECT_EQ(made.st_uid, dv::test::kPlannerUser);
+  const auto opens = [&] { return ::open(file.c_str(), O_RDONLY) >= 0 || ::open(file.c_str(), O_WRONLY) >= 0 ? 1 : 0; };
+  EXPECT_EQ(dv::test::in_child_as_other_user(opens), 0) << "another user opened the lock file";
+  const LockedElsewhere other(file, dv::test::kOtherUser);
+  EXPECT_FALSE(other.locked());
+  EXPECT_EQ(dv::test::in_child_as(dv::test::kPlannerUser, planner_holds_the_lock), 0)
+      << "the planner's next start did not get the lock";
+}
+
+// A lock file that another user could open (one an earlier version made with mode 0644, or one of
+// another user's) is replaced by one of the planner's alone, as soon as no program of the planner
+// holds it: a lock that another user took on it keeps nobody out, while the planner's own
+// running program is still found.
+TEST(InstanceLock, ALockFileOthersCouldOpenIsReplacedOnceNoProgramOfThePlannerHoldsIt) {
+  if (!dv::test::can_be_another_user()) GTEST_SKIP() << kNeedsRoot;
+  const uid_t planner = dv::test::kPlannerUser;
+  const uid_t other = dv::test::kOtherUser;
+  const struct {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    std::optional<uid_t> held_by;
+    State expected;
+  } cases[] = {
+      {"the planner's, open to others, locked by another user", planner, 0644, other, State::Held},
+      {"the planner's, open to others, locked by nobody", planner, 0644, std::nullopt, State::Held},
+      {"the planner's, open to others, locked by a program of the planner", planner, 0644, planner,
+       State::HeldElsewhere},
+      {"another user's, locked by that user", other, 0644, other, State::Held},
+      {"another user's that the planner cannot open, locked by that user", other, 0600, other, State::Held},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dv::test::TempDir tmp;
+    const fs::path data = planners_folder(tmp, "Dovanta");
+    const fs::path file = data / dv::kLockFileName;
+    dv::test::write_file(file, "");
+    ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    const ino_t original = lstat_of(file).st_ino;
+    // What the planner's start finds: 0 when it holds the lock on a new file of its own alone
+    // (which a further start meets), or when it finds the lock held and the file left as it was.
+    const auto planner_start = [&](State expected) {
+      return dv::test::in_child_as(planner, [&] {
+        const dv::InstanceLock lock(data);
+        if (lock.state() != expected) return 10 + static_cast<int>(lock.state());
+        const struct stat now = lstat_of(file);
+        if (expected == State::HeldElsewhere) return now.st_ino == original ? 0 : 2;
+        if (now.st_ino == original || (now.st_mode & 0777) != 0600 || now.st_uid != planner) return 3;
+        if (!same_file(lock.identity(), dv::FileIdentity{now.st_dev, now.st_ino})) return 4;
+        return dv::InstanceLock(data).state() == State::HeldElsewhere ? 0 : 5;
+      });
+    };
+    {
+      std::optional<LockedElsewhere> holder;
+      if (c.held_by) {
+        holder.emplace(file, *c.held_by);
+        ASSERT_TRUE(holder->locked());
+      }
+      EXPECT_EQ(planner_start(c.expected), 0);
+    }
+    // Once the planner's own program has ended, its next start replaces the file as well.
+    if (c.expected == State::HeldElsewhere) {
+      EXPECT_EQ(planner_start(State::Held), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/legacy_move.hpp"
 #include "base/instance_lock.hpp"
+#include "base/show_requests.hpp"
 #include "command_test_support.hpp"
 #include "test_support.hpp"
 
@@ -144,7 +145,11 @@ TEST_F(LegacyMove, TheLockInTheDataFolderDoesNotKeepTheMoveFromRunning) {
   {
     const dv::InstanceLock lock(data);
     ASSERT_EQ(lock.state(), dv::InstanceLock::State::Held);
-    const auto store = dv::setup_hook(documents, lock.data_folder_is_new());
+    // As in the program: whether the folder is new is known before its socket is there.
+    const bool is_new = lock.data_folder_is_new();
+    auto server = dv::ShowRequestServer::start(lock);
+    ASSERT_TRUE(server.ok()) << server.error();
+    const auto store = dv::setup_hook(documents, is_new);
     EXPECT_EQ(read_file(data / "notes.txt"), "keep me");
     EXPECT_TRUE(fs::exists(legacy / "MOVED-TO-Dovanta.txt"));
     EXPECT_NE(people_of(store), "[]");
@@ -164,10 +169,16 @@ TEST_F(LegacyMove, TheLockInTheDataFolderDoesNotKeepTheMoveFromRunning) {
 TEST_F(LegacyMove, AFailedMoveUnderTheLockKeepsTheLock) {
   write_file(legacy / "rostavo.sqlite", "this is text, not SQLite");
   const dv::InstanceLock lock(data);
-  const auto store = dv::setup_hook(documents, lock.data_folder_is_new());
+  const bool is_new = lock.data_folder_is_new();
+  auto server = dv::ShowRequestServer::start(lock);
+  ASSERT_TRUE(server.ok()) << server.error();
+  const auto store = dv::setup_hook(documents, is_new);
   EXPECT_EQ(nlohmann::json::parse(ok_value(store, "init_app"))["error"], std::string(dv::kCopyNotVerified));
-  EXPECT_EQ(dv::test::names_in(data), (std::set<std::string>{std::string(dv::kLockFileName), "logs"}));
-  EXPECT_EQ(dv::InstanceLock(data).state(), dv::InstanceLock::State::HeldElsewhere) << "a later start still finds the lock";
+  EXPECT_EQ(dv::test::names_in(data),
+            (std::set<std::string>{std::string(dv::kLockFileName), std::string(dv::kShowSocketName), "logs"}));
+  const dv::InstanceLock later(data);
+  EXPECT_EQ(later.state(), dv::InstanceLock::State::HeldElsewhere) << "a later start still finds the lock";
+  EXPECT_EQ(dv::ask_to_show(dv::show_socket_path(later)), dv::ShowAnswer::Shown) << "and still reaches the program";
 }
 
 }  // namespace

@@ -110,12 +110,19 @@ inline constexpr uid_t kOtherUser = 65534;
 // Whether this process may become another user in a child (it runs as root).
 inline bool can_be_another_user() { return ::geteuid() == 0; }
 
-// `body` in a child that runs as kOtherUser; 98 when it cannot become that user.
-inline int in_child_as_other_user(const std::function<int()>& body) {
-  return in_child([&body] {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) return 98;
+// The user the tests take as the planner where the planner must not be root, so that another
+// user's files and processes are really out of its reach. No account of the system has it.
+inline constexpr uid_t kPlannerUser = 61234;
+
+// `body` in a child that runs as `user` (group the same number); 98 when it cannot become that user.
+inline int in_child_as(uid_t user, const std::function<int()>& body) {
+  return in_child([user, &body] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) return 98;
     return body();
   });
 }
+
+// `body` in a child that runs as kOtherUser; 98 when it cannot become that user.
+inline int in_child_as_other_user(const std::function<int()>& body) { return in_child_as(kOtherUser, body); }
 
 }  // namespace dv::test

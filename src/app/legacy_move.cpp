@@ -59,13 +59,13 @@ Status write_marker(const fs::path& legacy) {
   return {};
 }
 
-// Removes what the copy put into the data folder; the lock file of the running program stays, so
-// that the folder keeps the lock it has.
+// Removes what the copy put into the data folder; the running program's lock file and socket
+// stay, so that the folder keeps the lock it has and later starts still reach the program.
 void remove_copy(const fs::path& data) {
   std::error_code ec;
   std::vector<fs::path> copied;
   for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename() != kLockFileName) copied.push_back(it->path());
+    if (!is_running_program_file(it->path().filename())) copied.push_back(it->path());
   }
   for (const fs::path& entry : copied) fs::remove_all(entry, ec);
 }

@@ -1,6 +1,8 @@
 // An open file descriptor, closed with the object.
 #pragma once
 
+#include <utility>
+
 #include "base/file_steps.hpp"
 
 namespace dv {
@@ -16,6 +18,8 @@ class FileDescriptor {
 
   int get() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }
+  // Hands the descriptor over to the caller, who closes it from then on.
+  int release() { return std::exchange(fd_, -1); }
   // Which file it is (fstat); zeros when that fails.
   FileIdentity identity() const;
 

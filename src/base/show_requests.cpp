@@ -1,20 +1,23 @@
 #include "base/show_requests.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "base/file_descriptor.hpp"
 #include "base/os_error.hpp"
 
 namespace dv {
@@ -27,14 +30,61 @@ namespace {
 constexpr std::string_view kShown = "shown\n";
 constexpr std::string_view kClosing = "closing\n";
 
-// A real folder (not a link) of this user that no one else may enter or change.
-Status check_private_folder(const fs::path& folder) {
+const std::string kSocketName(kShowSocketName);
+
+// Whether `group` is this user's private group (named as the user, nobody else listed in it), as
+// the umask 002 of such systems gives every new folder write access for it.
+bool is_private_group_of_this_user(gid_t group) {
+  std::vector<char> buffer(16384);
+  passwd user{};
+  passwd* user_found = nullptr;
+  if (::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size() / 2, &user_found) != 0 || user_found == nullptr) {
+    return false;
+  }
+  ::group entry{};
+  ::group* found = nullptr;
+  char* rest = buffer.data() + buffer.size() / 2;
+  if (::getgrgid_r(group, &entry, rest, buffer.size() / 2, &found) != 0 || found == nullptr) return false;
+  if (group != user.pw_gid || std::strcmp(entry.gr_name, user.pw_name) != 0) return false;
+  for (char** member = entry.gr_mem; *member != nullptr; ++member) {
+    if (std::strcmp(*member, user.pw_name) != 0) return false;
+  }
+  return true;
+}
+
+// Where the socket's name can be made: a folder of this user that no other user may change.
+Status check_private_folder(int folder, const fs::path& shown_as) {
   struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return fail(folder.string() + ": " + os_error_text(errno));
-  if (!S_ISDIR(info.st_mode)) return fail(folder.string() + " is not a folder");
-  if (info.st_uid != ::getuid()) return fail(folder.string() + " belongs to another user");
-  if ((info.st_mode & 077) != 0) return fail(folder.string() + " is open to other users");
+  if (::fstat(folder, &info) != 0) return fail(shown_as.string() + ": " + os_error_text(errno));
+  if (info.st_uid != ::geteuid()) return fail(shown_as.string() + " belongs to another user");
+  const bool others_may_write =
+      (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && !is_private_group_of_this_user(info.st_gid));
+  if (others_may_write) return fail(shown_as.string() + " can be changed by other users");
   return {};
+}
+
+// Clears the socket's name: a socket there is a program's that ended (only the lock's holder
+// gets here) and goes; anything else is renamed beside it, so nothing of it is followed or lost.
+Status clear_socket_name(int folder, const fs::path& shown_as) {
+  struct stat info {};
+  if (::fstatat(folder, kSocketName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? Status{} : fail(shown_as.string() + ": " + os_error_text(errno));
+  }
+  if (S_ISSOCK(info.st_mode)) {
+    if (::unlinkat(folder, kSocketName.c_str(), 0) == 0 || errno == ENOENT) return {};
+    return fail(shown_as.string() + ": " + os_error_text(errno));
+  }
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".leftover-%08x", static_cast<unsigned>(random()));
+    const std::string aside = kSocketName + suffix;
+    if (::renameat2(folder, kSocketName.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0 || errno == ENOENT) {
+      return {};
+    }
+    if (errno != EEXIST) break;
+  }
+  return fail(shown_as.string() + " is in the way and cannot be moved: " + os_error_text(errno));
 }
 
 std::optional<sockaddr_un> address_of(const fs::path& socket_path) {
@@ -53,42 +103,45 @@ uid_t peer_uid_of(int fd, bool& known) {
   return peer.uid;
 }
 
+// The socket's name in the folder open as `folder`, as an address that leads there through the
+// descriptor: short whatever the folder's own path, and never the name of another folder.
+fs::path socket_through(int folder) { return fs::path("/proc/self/fd") / std::to_string(folder) / kSocketName; }
+
 }  // namespace
 
-Result<fs::path> private_socket_folder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
-    if (check_private_folder(runtime)) return fs::path(runtime);
+fs::path show_socket_path(const InstanceLock& lock) { return socket_through(lock.folder()); }
+
+Result<std::unique_ptr<ShowRequestServer>> ShowRequestServer::start(const InstanceLock& lock, uid_t peer_uid) {
+  const fs::path shown_as = lock.data_folder() / kSocketName;
+  FileDescriptor folder(::fcntl(lock.folder(), F_DUPFD_CLOEXEC, 0));
+  if (!folder.is_open()) return fail(shown_as.string() + ": " + os_error_text(errno));
+  if (Status checked = check_private_folder(folder.get(), lock.data_folder()); !checked) return fail(checked.error());
+  const std::optional<sockaddr_un> address = address_of(socket_through(folder.get()));
+  if (!address) return fail(shown_as.string() + ": the name is too long for a socket");
+  FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!listener.is_open()) return fail(os_error_text(errno));
+  // Someone of this user could put something at the name again in between: a few tries.
+  int bound = -1;
+  for (int attempt = 0; attempt < 3 && bound != 0; ++attempt) {
+    if (Status cleared = clear_socket_name(folder.get(), shown_as); !cleared) return fail(cleared.error());
+    bound = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+    if (bound != 0 && errno != EADDRINUSE) break;
   }
-  const fs::path ours = fs::path("/tmp") / ("dovanta-" + std::to_string(::getuid()));
-  if (::mkdir(ours.c_str(), 0700) != 0 && errno != EEXIST) return fail(ours.string() + ": " + os_error_text(errno));
-  if (Status checked = check_private_folder(ours); !checked) return fail(checked.error());
-  return ours;
-}
-
-fs::path show_socket_path(const fs::path& folder, FileIdentity lock) {
-  return folder / ("dovanta-show-" + std::to_string(lock.device) + "-" + std::to_string(lock.inode));
-}
-
-Result<std::unique_ptr<ShowRequestServer>> ShowRequestServer::start(const fs::path& socket_path, uid_t peer_uid) {
-  const std::optional<sockaddr_un> address = address_of(socket_path);
-  if (!address) return fail(socket_path.string() + ": the name is too long for a socket");
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return fail(os_error_text(errno));
-  // Only the lock's holder gets here: a socket left at this name belongs to a program that ended.
-  (void)::unlink(socket_path.c_str());
   int wake[2] = {-1, -1};
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 || ::listen(fd, 16) != 0 ||
-      ::pipe2(wake, O_CLOEXEC) != 0) {
-    const std::string error = socket_path.string() + ": " + os_error_text(errno);
-    ::close(fd);
+  if (bound != 0 || ::listen(listener.get(), 16) != 0 || ::pipe2(wake, O_CLOEXEC) != 0) {
+    const std::string error = shown_as.string() + ": " + os_error_text(errno);
+    if (bound == 0) (void)::unlinkat(folder.get(), kSocketName.c_str(), 0);
     return fail(error);
   }
-  return std::unique_ptr<ShowRequestServer>(new ShowRequestServer(socket_path, fd, wake[0], wake[1], peer_uid));
+  // The folder keeps other users from the name; the socket itself is this user's alone as well.
+  (void)::fchmodat(folder.get(), kSocketName.c_str(), 0600, 0);
+  return std::unique_ptr<ShowRequestServer>(
+      new ShowRequestServer(std::move(folder), listener.release(), wake[0], wake[1], peer_uid));
 }
 
-ShowRequestServer::ShowRequestServer(fs::path socket_path, int listen_fd, int wake_read, int wake_write,
+ShowRequestServer::ShowRequestServer(FileDescriptor folder, int listen_fd, int wake_read, int wake_write,
                                      uid_t peer_uid)
-    : socket_path_(std::move(socket_path)),
+    : folder_(std::move(folder)),
       listen_fd_(listen_fd),
       wake_read_(wake_read),
       wake_write_(wake_write),
@@ -98,7 +151,7 @@ ShowRequestServer::ShowRequestServer(fs::path socket_path, int listen_fd, int wa
 ShowRequestServer::~ShowRequestServer() {
   (void)::write(wake_write_, "x", 1);
   thread_.join();
-  (void)::unlink(socket_path_.c_str());
+  (void)::unlinkat(folder_.get(), kSocketName.c_str(), 0);
   ::close(listen_fd_);
   ::close(wake_read_);
   ::close(wake_write_);

@@ -1,8 +1,10 @@
 // Show requests: a later start of the program asks the running one, which holds the data folder's
-// lock, to show its window. The channel is a socket file in a folder that only this user can
-// enter (the user's runtime folder, else a private folder of ours), named after the lock file's
-// identity; every peer's user is checked, and connections are taken on a thread of their own, so
-// nothing a client does holds the main thread.
+// lock, to show its window. The channel is a socket file beside the lock file in the data folder,
+// so every start that finds the lock finds the socket, whatever its environment, and only this
+// user can make names there. Both sides reach it through the data folder's descriptor, as the lock
+// opened it, so the address fits however long the folder's path is. Every peer's user is checked,
+// and connections are taken on a thread of their own, so nothing a client does holds the main
+// thread.
 //
 // The answer is one line: "shown" (the window will be brought to the front) or "closing" (the
 // program's close has begun: the asking start waits for it to end and then runs itself).
@@ -19,25 +21,24 @@
 #include <mutex>
 #include <thread>
 
+#include "base/file_descriptor.hpp"
 #include "base/instance_lock.hpp"
 #include "base/result.hpp"
 
 namespace dv {
 
-// The folder for this user's sockets: XDG_RUNTIME_DIR when it is a folder of this user that no
-// one else may enter, else /tmp/dovanta-<uid>, made with mode 0700 when missing and refused
-// when it is a link, someone else's, or open to others.
-Result<std::filesystem::path> private_socket_folder();
-
-// The socket of the program that holds the lock `lock` (a file in `folder`).
-std::filesystem::path show_socket_path(const std::filesystem::path& folder, FileIdentity lock);
+// The socket of the program that holds the data folder's lock, as an address that leads to it
+// through `lock`'s descriptor of the data folder.
+std::filesystem::path show_socket_path(const InstanceLock& lock);
 
 class ShowRequestServer {
  public:
-  // Listens at `socket_path` (replacing what a program that ended left there) and answers every
-  // peer whose user is `peer_uid`; other peers are closed unanswered.
-  static Result<std::unique_ptr<ShowRequestServer>> start(const std::filesystem::path& socket_path,
-                                                          uid_t peer_uid = ::getuid());
+  // Listens at the socket's name in the data folder of `lock`, which this program holds, and
+  // answers every peer whose user is `peer_uid`; other peers are closed unanswered. Whatever is
+  // left at the name is moved out of the way first, never followed: a socket (of a program that
+  // ended) is removed, anything else (a folder, a file, a link) is renamed beside it. Refused
+  // when other users may change the data folder.
+  static Result<std::unique_ptr<ShowRequestServer>> start(const InstanceLock& lock, uid_t peer_uid = ::getuid());
   // Stops answering and removes the socket file.
   ~ShowRequestServer();
   ShowRequestServer(const ShowRequestServer&) = delete;
@@ -49,11 +50,11 @@ class ShowRequestServer {
   void begin_close() { closing_ = true; }
 
  private:
-  ShowRequestServer(std::filesystem::path socket_path, int listen_fd, int wake_read, int wake_write, uid_t peer_uid);
+  ShowRequestServer(FileDescriptor folder, int listen_fd, int wake_read, int wake_write, uid_t peer_uid);
   void serve();
   void answer(int client);
 
-  std::filesystem::path socket_path_;
+  FileDescriptor folder_;  // the data folder, where the socket's name is removed at the end
   int listen_fd_;
   int wake_read_;
   int wake_write_;

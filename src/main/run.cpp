@@ -2,8 +2,10 @@
 // thread of its own, and runs the event loop for the application.
 #include "main/run.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "app/data_folder.hpp"
 #include "base/instance_lock.hpp"
+#include "base/lock_holder.hpp"
 #include "base/second_start.hpp"
 #include "base/show_requests.hpp"
 #include "base/worker_pool.hpp"
@@ -68,29 +71,56 @@ config::AppContext build_context_or_exit() {
   return std::move(*context);
 }
 
-// Where later starts reach the holder of `lock`; none without a private folder for it.
-std::optional<std::filesystem::path> show_socket_of(const InstanceLock& lock) {
-  if (!lock.identity()) return std::nullopt;
-  const Result<std::filesystem::path> folder = private_socket_folder();
-  if (!folder) {
-    std::fprintf(stderr, "no private folder for the program's socket: %s\n", folder.error().c_str());
-    return std::nullopt;
+constexpr char kClosingNotice[] = "Dovanta is closing; this start waits for it to end.";
+constexpr char kClosingStoppedAnswering[] =
+    "Dovanta was closing but no longer answers, so this start ends. Start Dovanta again once it has closed.";
+
+// The program that holds the lock never answered: "already running" only when it runs this
+// program, else what holds the lock.
+[[noreturn]] void tell_who_holds_and_exit(const InstanceLock& lock) {
+  const std::optional<FileIdentity> identity = lock.identity();
+  const std::optional<LockHolder> holder = identity ? find_lock_holder(*identity) : std::nullopt;
+  if (holder && holder->this_program) {
+    shell::tell_already_running();
+    std::exit(0);
   }
-  return show_socket_path(*folder, *lock.identity());
+  shell::tell_cannot_start(lock_held_message(lock.data_folder(), holder));
+  std::exit(1);
+}
+
+// Settles a start that found the lock held; while the holder is closing, a window says that this
+// start waits for it (standard error says so too).
+SecondStart settle_with_notice(InstanceLock& lock) {
+  SecondStart outcome = SecondStart::GiveUp;
+  const auto wait = [&lock, &outcome](const std::function<void()>& show_notice, const std::atomic<bool>& cancelled) {
+    const auto on_closing = [&show_notice] {
+      std::fprintf(stderr, "%s\n", kClosingNotice);
+      show_notice();
+    };
+    outcome = settle_second_start(lock, {}, on_closing, &cancelled);
+  };
+  shell::wait_with_notice(kClosingNotice, wait);
+  return outcome;
 }
 
 // Runs before anything of the data folder is read. Another program on it is asked to show its
-// window (this start then ends without touching the folder) or, while it is closing, waited for;
-// without a lock the user is told why and the program ends.
-void hold_lock_or_exit(InstanceLock& lock, const std::optional<std::filesystem::path>& socket) {
+// window (this start then ends without touching the folder) or, while it is closing, waited for
+// with a window that says so; without a lock the user is told why and the program ends.
+void hold_lock_or_exit(InstanceLock& lock) {
   if (lock.state() == InstanceLock::State::HeldElsewhere) {
-    const SecondStart outcome = settle_second_start(lock, socket, {}, [] {
-      std::fputs("Dovanta is closing; this start waits for it to end.\n", stderr);
-    });
-    if (outcome == SecondStart::Shown) std::exit(0);
-    if (outcome == SecondStart::GiveUp && lock.state() != InstanceLock::State::Unavailable) {
-      shell::tell_already_running();
-      std::exit(0);
+    const SecondStart outcome = settle_with_notice(lock);
+    switch (outcome) {
+      case SecondStart::Shown:
+      case SecondStart::Cancelled:
+        std::exit(0);
+      case SecondStart::StoppedAnswering:
+        shell::tell_cannot_start(kClosingStoppedAnswering);
+        std::exit(1);
+      case SecondStart::GiveUp:
+        if (lock.state() == InstanceLock::State::HeldElsewhere) tell_who_holds_and_exit(lock);
+        break;
+      case SecondStart::RunsNow:
+        break;
     }
   }
   if (lock.state() == InstanceLock::State::Unavailable) {
@@ -99,11 +129,10 @@ void hold_lock_or_exit(InstanceLock& lock, const std::optional<std::filesystem::
   }
 }
 
-// Later starts find this program here; without a folder or socket for it the program runs all
-// the same, and a later start says that it is already running.
-std::unique_ptr<ShowRequestServer> serve_show_requests(const std::optional<std::filesystem::path>& socket) {
-  if (!socket) return nullptr;
-  auto server = ShowRequestServer::start(*socket);
+// Later starts find this program at the socket beside its lock; without it the program runs all
+// the same, and a later start cannot bring its window to the front.
+std::unique_ptr<ShowRequestServer> serve_show_requests(const InstanceLock& lock) {
+  auto server = ShowRequestServer::start(lock);
   if (!server) {
     std::fprintf(stderr, "later starts cannot reach this program: %s\n", server.error().c_str());
     return nullptr;
@@ -119,9 +148,9 @@ int run(int argc, char** argv) {
   if (Status display = shell::open_display(); !display) fatal("failed to start Dovanta: " + display.error());
   const std::filesystem::path data_folder = shell::documents_folder() / kDataFolderName;
   InstanceLock lock(data_folder);  // held until the process ends
-  const std::optional<std::filesystem::path> socket = show_socket_of(lock);
-  hold_lock_or_exit(lock, socket);
-  std::unique_ptr<ShowRequestServer> show_requests = serve_show_requests(socket);
+  hold_lock_or_exit(lock);
+  const bool data_folder_is_new = lock.data_folder_is_new();
+  std::unique_ptr<ShowRequestServer> show_requests = serve_show_requests(lock);
   options.show_requests = show_requests.get();
   const shell::LoopbackTestScope* http_test_scope = options.http_test_scope ? &*options.http_test_scope : nullptr;
 
@@ -137,8 +166,7 @@ int run(int argc, char** argv) {
       .plugin(shell::opener_plugin(opener_scope));
   // save_schedule_pdf prints the window's page through the web view.
   auto app = std::make_unique<DesktopApp>(worker_pool, opener_scope,
-                                          desktop_pdf_host(builder.main_window(), opener_scope),
-                                          lock.data_folder_is_new());
+                                          desktop_pdf_host(builder.main_window(), opener_scope), data_folder_is_new);
 
   const config::AppContext context = build_context_or_exit();
   auto shell = builder.build(context);

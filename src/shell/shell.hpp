@@ -2,6 +2,7 @@
 // and the plugins. This header is free of GTK; everything GTK lives in the .cpp files.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,6 +46,15 @@ void tell_already_running();
 // Tells the user why the program cannot start (standard error, and a message box when there is
 // a display).
 void tell_cannot_start(const std::string& why);
+
+// A start that waits for the running program before it can run. Runs `wait` on a thread of its
+// own and returns once `wait` has returned, keeping the display's events going meanwhile (call it
+// after open_display). `wait` is handed `show_notice`, which it may call from its thread any
+// number of times: from the first call until the wait ends a small window says `notice`; and
+// `cancelled`, which turns true when the user closes that window or presses its Cancel button.
+void wait_with_notice(const std::string& notice,
+                      const std::function<void(const std::function<void()>& show_notice,
+                                               const std::atomic<bool>& cancelled)>& wait);
 
 class MainWindow;
 
