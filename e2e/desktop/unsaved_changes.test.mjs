@@ -43,6 +43,12 @@ const unsavedNotice = (session) =>
   session.execute(`const notice = document.querySelector(".unsaved-notice"); return notice && !notice.hidden ? notice.textContent : null`);
 const frameHeld = (session) => session.execute(`return !!document.querySelector(".screen-hold[inert]")`).catch(() => false);
 
+/** Notes in the page when the window asks it to settle its saves before it goes (see settleAsked). */
+const noteSettleAsked = (session) =>
+  session.execute(`const settle = window.__dovantaSettle;
+    window.__dovantaSettle = (...args) => { window.__settleAsked = true; return settle(...args); };`);
+const settleAsked = (session) => session.execute("return window.__settleAsked === true").catch(() => false);
+
 /**
  * One scenario's program and data folder. Cause "lock": another connection holds the data file's
  * lock; "full": the data folder's own small file system is full; none: a plain folder. block()
@@ -161,9 +167,10 @@ describe("changes that could not be saved", { concurrency: 4, timeout: 600000 },
       test(`${cause}: once the cause has gone, ${how} saves the newest data first`, withRig(cause, async (r) => {
         await typeUnsaved(r);
         if (how === "SIGTERM") {
-          // The cause goes once the signal's close has begun.
+          // The cause goes once the signal's close has asked the page for its saves.
+          await noteSettleAsked(r.session);
           await end(r);
-          await waitFor(async () => !isRunning(r.pid) || (await frameHeld(r.session)), { what: "the close to begin", timeoutMs: 60000 });
+          await waitFor(async () => !isRunning(r.pid) || (await settleAsked(r.session)), { what: "the close to begin", timeoutMs: 60000 });
           await r.unblock();
         } else {
           await r.unblock();
@@ -277,14 +284,15 @@ describe("changes that could not be saved", { concurrency: 4, timeout: 600000 },
   test("slow disk: a second termination signal ends without waiting for the page, and the close backup holds what the file holds", withRig(null, async (r) => {
     await reloadOnView(r.session, "#/people", ".person-editor");
     await typeKeyByKey(r.session, { ...EDITOR, text: NAME });
+    await noteSettleAsked(r.session);
     process.kill(r.pid, "SIGINT");
-    await waitFor(async () => !isRunning(r.pid) || (await frameHeld(r.session)), { what: "the first signal's close to begin" });
+    await waitFor(() => settleAsked(r.session), { what: "the first signal's close to ask the page for its saves" });
     process.kill(r.pid, "SIGTERM");
     await waitFor(() => !isRunning(r.pid), { what: "the program to end", timeoutMs: 120000, intervalMs: 250 });
+    await r.allAgree(r.nameIn());
     const log = r.log();
     assert.match(log, /a second termination signal: ending without waiting for the page's saves/);
     assert.doesNotMatch(log, /close backup failed/);
-    await r.allAgree(r.nameIn());
   }, slowLarge));
 
   test("slow disk: keys typed after the close neither keep the window open nor reach the file", withRig(null, async (r) => {
