@@ -173,6 +173,7 @@ function Screen() {
           {state.saveFailed && <p className="error-text save-failed">{SAVE_FAILED_TEXT}</p>}
           {state.editRefused && <p className="error-text save-failed">{EDIT_REFUSED_TEXT}</p>}
           <MainView view={view} onEditDay={openDay} />
+          {state.saveFailed && <div className="unsaved-room" aria-hidden="true" />}
         </main>
       </div>
       {editDate !== null && <DayEditor date={editDate} onClose={closeDay} />}
