@@ -95,7 +95,7 @@ void request_close(Shell::Impl& shell, CloseCause cause) {
       return;  // the close under way goes on; with a signal it ends without asking (on_settled)
     case CloseStep::Asking:
       if (cause == CloseCause::Window) {
-        gtk_window_present(GTK_WINDOW(shell.close_question));
+        if (shell.close_question != nullptr) gtk_window_present(GTK_WINDOW(shell.close_question));
       } else {
         drop_question(shell);
         begin_settle(shell);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/app_config.hpp"
+
 namespace dv::shell {
 
 namespace {
@@ -51,7 +53,7 @@ bool navigation_goes_on(bool window_closing, const SettleOutcome& outcome) {
 
 UnsavedCloseQuestion unsaved_close_question(const SettleOutcome& outcome) {
   return {
-      "Dovanta",
+      std::string(config::kProductName),
       "Your latest changes could not be saved.",
       "They could not be written to the schedule file: " + cause_of(outcome) +
           ".\n\nClose without those changes, or keep the window open while Dovanta tries again to save them?",

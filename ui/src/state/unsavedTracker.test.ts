@@ -90,13 +90,17 @@ describe("a save that failed", () => {
     expect(storage.data.settings.subtitle).toBe("kept");
   });
 
-  it("reports the cause and the parts of the schedule that the file lacks", async () => {
+  it("reports the cause, the parts of the schedule that the file lacks, and when the first of those changes was made", async () => {
     const { storage, queue, tracker, show } = setUp();
     vi.setSystemTime(new Date(2026, 2, 5, 14, 3, 5));
+    const saved = show((d) => (d.settings.subtitle = "saved"));
+    vi.setSystemTime(new Date(2026, 2, 5, 14, 3, 9));
+    // Made while the save before it still ran: the first change the file lacks once that save is in.
+    const lost = show((d) => d.people.push({ id: 1, name: "Ann" } as Dataset["people"][number]));
+    await queue.enqueueWhole(() => tracker.write(saved));
     storage.failNext("saveDataset", "database is locked");
-    const copy = show((d) => d.people.push({ id: 1, name: "Ann" } as Dataset["people"][number]));
-    await queue.enqueueWhole(() => tracker.write(copy)).catch(() => undefined);
-    expect(tracker.report()).toEqual({ cause: "database is locked", unsaved: "changes to people made since 14:03:05" });
+    await queue.enqueueWhole(() => tracker.write(lost)).catch(() => undefined);
+    expect(tracker.report()).toEqual({ cause: "database is locked", unsaved: "changes to people made since 14:03:09" });
     tracker.cancelRetry();
   });
 });

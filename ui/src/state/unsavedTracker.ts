@@ -61,7 +61,10 @@ export interface TrackerHost {
 
 export class UnsavedTracker {
   private stored: Dataset;
+  /** When the first change that the file lacks was made; null while it holds everything. */
   private since: Date | null = null;
+  /** For each dataset that an edit replaced, when that edit was made. */
+  private readonly followedAt = new WeakMap<Dataset, Date>();
   private failure: unknown = null;
   private timer: ReturnType<typeof setTimeout> | null = null;
   private retrying = false;
@@ -80,13 +83,17 @@ export class UnsavedTracker {
       this.since = null;
       this.failure = null;
       this.cancelRetry();
+    } else {
+      this.since = this.followedAt.get(dataset) ?? this.since;
     }
     this.host.failedChanged(false);
   }
 
-  /** An edit replaces the shown dataset `previous`: the first change since the file held everything. */
+  /** An edit replaces the shown dataset `previous` now. */
   edited(previous: Dataset): void {
-    if (previous === this.stored && this.since === null) this.since = new Date();
+    const now = new Date();
+    if (!this.followedAt.has(previous)) this.followedAt.set(previous, now);
+    if (previous === this.stored && this.since === null) this.since = now;
   }
 
   /** True while the newest data is not in the file (its save waits, runs or failed). */
