@@ -1,6 +1,7 @@
 // How the real program ends and starts again on one data folder: a termination signal closes it
-// like the window's close button (queued saves, then the close backup), and a second start on
-// the same data folder leaves the running program alone, also after a killed one.
+// like the window's close button (queued saves, then the close backup; a second signal only cuts
+// the wait for the page short), and a second start on the same data folder leaves the running
+// program alone, also after a killed one.
 import { test, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -39,7 +40,7 @@ test("SIGTERM right after a burst of edits: every edit reaches the file and the 
   assert.doesNotMatch(readFileSync(join(data, "logs", "rostavo.log"), "utf8"), /close backup failed/);
 });
 
-test("a second termination signal ends the program at once, without waiting for the page", async () => {
+test("a second termination signal stops waiting for the page; the program still ends with its close backup, and the log says so", async () => {
   started = await startWithDataset(fixture("small"));
   const { app, pid } = started;
   // A page whose queue never settles holds the first signal's close for as long as it answers.
@@ -48,8 +49,12 @@ test("a second termination signal ends the program at once, without waiting for 
   process.kill(pid, "SIGINT");
   await waitFor(() => app.session.execute("return window.__closing === true"), { what: "the close to ask the page" });
   process.kill(pid, "SIGHUP");
-  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 4000 });
-  assert.equal(existsSync(join(dataDir(app.home), "backup", "dovanta-backup.sqlite")), false, "no close backup after the second signal");
+  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 30000 });
+  const data = dataDir(app.home);
+  const backup = join(data, "backup", "dovanta-backup.sqlite");
+  assert.equal(existsSync(backup), true, "the close backup was written");
+  assert.equal(sql(backup, "SELECT count(*) FROM person"), String(fixture("small").people.length));
+  assert.match(readFileSync(join(data, "logs", "rostavo.log"), "utf8"), / a second termination signal: ending without waiting for the page's saves/);
 });
 
 for (const [how, signal] of [

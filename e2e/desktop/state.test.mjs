@@ -1,11 +1,12 @@
 // The page's application state in the real program: start phases, the save-failure sentence,
 // saves queued at close, and the damaged-file screen with its restore of the close backup.
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
 import { invokeInPage, programPath } from "../lib/app.mjs";
+import { holdDataFile } from "../lib/data_file.mjs";
 import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
 import { PLACE_IN_PAGE } from "../lib/open_slots.mjs";
 import { startDriver, waitFor } from "../lib/webdriver.mjs";
@@ -123,21 +124,6 @@ async function placeFirstOpenSlot(session) {
 const saveFailedSentence = (session) =>
   session.execute(`return document.querySelector("main.main > p.error-text")?.textContent ?? null`);
 
-/** Holds an exclusive lock on the database file until the returned function is called. */
-async function lockDatabase(file) {
-  const child = spawn("sqlite3", ["-batch", file]);
-  await new Promise((done, fail) => {
-    child.stdout.once("data", done);
-    child.once("exit", (code) => fail(new Error(`lock holder ended with ${code}`)));
-    child.stdin.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
-  });
-  return () =>
-    new Promise((done) => {
-      child.once("exit", done);
-      child.stdin.end();
-    });
-}
-
 describe("application state in the installed program", () => {
   it("a first start on an empty Documents folder reaches the running phase", async () => {
     const home = newHome();
@@ -180,7 +166,7 @@ describe("application state in the installed program", () => {
       await seedDataset(app.session);
       assert.equal(await saveFailedSentence(app.session), null);
 
-      const unlock = await lockDatabase(databaseOf(home));
+      const unlock = await holdDataFile(databaseOf(home));
       await placeFirstOpenSlot(app.session);
       await waitFor(async () => (await saveFailedSentence(app.session)) === "Could not save that change.", {
         timeoutMs: 15000,
@@ -213,7 +199,7 @@ describe("application state in the installed program", () => {
       `return [...document.querySelectorAll(".gap-row strong")].slice(0, ${EDITS}).map((s) => s.textContent)`,
     );
     assert.equal(titles.length, EDITS);
-    const unlock = await lockDatabase(database);
+    const unlock = await holdDataFile(database);
     // All eight are placed before the close is asked for, so a slow machine cannot close the window
     // before the page has made them. A save that gives up on the lock is followed by later ones, each
     // writing the whole dataset.

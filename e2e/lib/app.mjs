@@ -14,15 +14,16 @@ export function programPath() {
 
 /**
  * Starts the program with --automation (plus `args`, and `env` added to its environment) in a fresh
- * home folder, or in `home` (which then stays), and waits until the page has loaded. Returns
+ * home folder, or in `home` (which then stays), and waits until the page has loaded. `driverBinary`
+ * runs WebKitWebDriver some other way (in a mount namespace of the test's, say). Returns
  * {session, home, stop}.
  */
-export async function startApp({ args = [], home: given, env: extraEnv = {} } = {}) {
+export async function startApp({ args = [], home: given, env: extraEnv = {}, driverBinary } = {}) {
   const home = given ?? makeHome();
   const dropHome = given ? async () => {} : () => removeHome(home);
   // Core X input events, so that key presses the tests send to a message box reach GTK.
   const env = homeEnv(home, { GDK_CORE_DEVICE_EVENTS: "1", ...extraEnv });
-  const driver = await startDriver({ env });
+  const driver = await startDriver({ env, ...(driverBinary ? { binary: driverBinary } : {}) });
   let session;
   try {
     session = await driver.newSession({
@@ -167,6 +168,11 @@ export function pressEnter(id) {
   execFileSync("python3", [x11Helper, "enter", id]);
 }
 
+/** Presses Alt with a letter in a window (a button's mnemonic answers). */
+export function pressAlt(id, letter) {
+  execFileSync("python3", [x11Helper, "alt", id, letter]);
+}
+
 /** Waits for the one window of the program besides the main one (a question, a message box or a chooser). */
 export async function otherWindow(pid, mainId, { what = "a second window", timeoutMs = 30000 } = {}) {
   const [window] = await waitFor(() => {
@@ -226,22 +232,23 @@ const LABELLED_INPUT = `const input = [...document.querySelectorAll(within + " l
 /**
  * Types `text` into the text box labelled `label` (inside the elements `within` selects, or
  * anywhere) key by key, each key in a task of its own as a quick typist's keys come, then runs the
- * script `then` in the task of the last key. Resolves once that has run.
+ * script `then` in the task of the last key. Resolves once that has run. `from`: how much of `text`
+ * the box holds already (the keys then go on after it).
  */
-export async function typeKeyByKey(session, { within = "", label, text, then = "" }) {
+export async function typeKeyByKey(session, { within = "", label, text, then = "", from = 0 }) {
   await session.executeAsync(
-    `const [within, label, text, done] = arguments;
+    `const [within, label, text, from, done] = arguments;
      ${LABELLED_INPUT}
      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
      (async () => {
-       for (let n = 1; n <= text.length; n++) {
+       for (let n = from + 1; n <= text.length; n++) {
          setValue.call(input, text.slice(0, n));
          input.dispatchEvent(new Event("input", { bubbles: true }));
          await new Promise((resolve) => setTimeout(resolve, 0));
        }
        ${then}
      })().then(() => done(true));`,
-    [within, label, text],
+    [within, label, text, from],
   );
 }
 

@@ -4,6 +4,7 @@ Usage: x11_windows.py list <pid>          -> one line per window: "<id> <width>x
        x11_windows.py close <window id>   -> sends WM_DELETE_WINDOW to that window
        x11_windows.py enter <window id>   -> sends a press and release of the Return key to that window
        x11_windows.py down <window id>    -> the same with the Down arrow key
+       x11_windows.py alt <window id> <letter>  -> the same with that letter while Alt is held (a mnemonic)
        x11_windows.py click <window id> <x> <y>  -> clicks the left button at that point of the window (XTest)
        x11_windows.py rightclick <window id> <x> <y>  -> the same with the right button
        x11_windows.py popups                     -> one line per shown pop-up window (menus): "<id> <width>x<height>"
@@ -74,6 +75,8 @@ x11.XFree.argtypes = [ctypes.c_void_p]
 x11.XSetInputFocus.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_ulong]
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
 x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c_int, ctypes.c_int,
                                       ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(Window)]
 x11.XGetImage.restype = ctypes.c_void_p
@@ -173,8 +176,12 @@ def main():
         event.xclient.data[1] = 0  # CurrentTime
         x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
         x11.XFlush(display)
-    elif sys.argv[1] in ("enter", "down"):
+    elif sys.argv[1] in ("enter", "down", "alt"):
         window = Window(int(sys.argv[2]))
+        if sys.argv[1] == "alt":
+            keysym, state = x11.XStringToKeysym(sys.argv[3].encode()), 0x8  # Mod1Mask: Alt
+        else:
+            keysym, state = (0xFF0D if sys.argv[1] == "enter" else 0xFF54), 0  # XK_Return, XK_Down
         x11.XSetInputFocus(display, window, 2, 0)  # RevertToParent, CurrentTime: there is no window manager
         for kind, mask in ((2, 1), (3, 2)):  # KeyPress with KeyPressMask, KeyRelease with KeyReleaseMask
             event = XEvent()
@@ -182,7 +189,8 @@ def main():
             event.xkey.display = display
             event.xkey.window = window
             event.xkey.root = x11.XDefaultRootWindow(display)
-            event.xkey.keycode = x11.XKeysymToKeycode(display, 0xFF0D if sys.argv[1] == "enter" else 0xFF54)  # XK_Return, XK_Down
+            event.xkey.keycode = x11.XKeysymToKeycode(display, keysym)
+            event.xkey.state = state
             event.xkey.same_screen = 1
             x11.XSendEvent(display, window, 1, mask, ctypes.byref(event))
         x11.XFlush(display)

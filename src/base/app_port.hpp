@@ -38,6 +38,10 @@ class Application {
 
   // The run events: Ready once after setup, Exit once when the window is gone.
   virtual void on_run_event(RunEvent event) = 0;
+
+  // One line for the program's log (how the window ended, what it could not save). Ignored
+  // before setup and when the log cannot be written.
+  virtual void log(std::string_view message) = 0;
 };
 
 }  // namespace dv

@@ -48,6 +48,8 @@ class ShowRequestServer {
   void set_handler(std::function<void()> on_show);
   // From now on every request is answered "closing" and the handler is no longer called.
   void begin_close() { closing_ = true; }
+  // The close was called off (the planner kept the window open): requests are answered "shown" again.
+  void end_close() { closing_ = false; }
 
  private:
   ShowRequestServer(FileDescriptor folder, int listen_fd, int wake_read, int wake_write, uid_t peer_uid);

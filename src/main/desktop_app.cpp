@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "app/app_store.hpp"
+#include "base/log.hpp"
+
 namespace dv {
 
 DesktopApp::DesktopApp(WorkerPool& worker_pool, shell::PathScope& opener_scope, PdfHost pdf_host,
@@ -24,5 +27,9 @@ bool DesktopApp::invoke(std::string_view command, std::string_view args_json, co
 }
 
 void DesktopApp::on_run_event(RunEvent event) { commands_.on_run_event(store_, event); }
+
+void DesktopApp::log(std::string_view message) {
+  if (store_) append_log(store_->data_dir, message);
+}
 
 }  // namespace dv

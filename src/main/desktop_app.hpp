@@ -26,6 +26,7 @@ class DesktopApp final : public Application {
   void setup(const std::filesystem::path& documents) override;
   bool invoke(std::string_view command, std::string_view args_json, const Responder& respond) override;
   void on_run_event(RunEvent event) override;
+  void log(std::string_view message) override;
 
  private:
   shell::PathScope& opener_scope_;

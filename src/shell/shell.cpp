@@ -4,7 +4,6 @@
 #include <glib-unix.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -81,7 +80,7 @@ void answer_show_requests(Shell::Impl& shell) {
     if (pending->exchange(true)) return;
     run_on_main([target, pending] {
       pending->store(false);
-      if (target->closing || target->closed) return;
+      if (target->closing() || target->closed) return;
       if (GtkWindow* window = target->main_window.window()) gtk_window_present(window);
     });
   });
@@ -98,22 +97,23 @@ void send_exit(Shell::Impl& shell) {
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // A termination request (logging out, `kill`, Ctrl+C or a closed terminal) closes the window the
-// way its close button does: the page settles its queued saves first, the loop ends and
-// the exit path writes the close backup. Only the first request does: the watches go and the
-// signals get back their default action, so a second one ends the program at once.
+// way its close button does: the page settles its queued saves first (trying its newest data
+// for a while; no one is asked), the loop ends and the exit path writes the close backup. A
+// second request stops waiting for the page, but the program still ends that way: the loop
+// ends, the commands already sent finish and the close backup is written. Later ones change
+// nothing.
 gboolean on_termination_signal(gpointer data) {
   auto& shell = *static_cast<Shell::Impl*>(data);
-  for (guint& source : shell.signal_sources) {
-    if (source != 0) g_source_remove(source);
-    source = 0;
-  }
-  for (int signal : kTerminationSignals) std::signal(signal, SIG_DFL);
+  shell.signals += 1;
   if (shell.main_window.window() == nullptr) {
     gtk_main_quit();
-  } else {
-    request_close(shell);
+  } else if (shell.signals == 1) {
+    request_close(shell, CloseCause::Signal);
+  } else if (shell.signals == 2) {
+    shell.app->log(second_signal_line());
+    end_close_now(shell);
   }
-  return G_SOURCE_REMOVE;
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace

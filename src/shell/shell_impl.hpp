@@ -9,9 +9,18 @@
 
 #include "shell/main_window.hpp"
 #include "shell/policy/bridge_protocol.hpp"
+#include "shell/policy/page_leave.hpp"
 #include "shell/shell.hpp"
 
 namespace dv::shell {
+
+// Where the window's close stands. Open -> Settling (the page saves what it has; its frame takes no
+// edits) -> Ending (the window goes), or -> Asking (the newest data could not be saved and the
+// planner is asked) -> Ending, or back to Open when the planner keeps the window.
+enum class CloseStep { Open, Settling, Asking, Ending };
+
+// Who asked for the close: the window (its close button, the page, a driver) or a termination signal.
+enum class CloseCause { Window, Signal };
 
 struct Shell::Impl {
   config::AppContext context;
@@ -26,10 +35,17 @@ struct Shell::Impl {
   WebKitUserContentManager* content_manager = nullptr;
   HeldPieces held_pieces;  // argument pieces the page's bridge may name again (main thread only)
   bool page_committed = false;  // the page's first document has been shown
-  bool closing = false;  // the page is being asked to finish its saves
+  CloseStep close_step = CloseStep::Open;
   bool closed = false;   // the window is gone
   bool exit_sent = false;  // the exit event went out
-  guint signal_sources[3] = {0, 0, 0};  // the termination-signal watches until the first fires
+  bool signalled = false;  // a termination signal asked for the close: no one is asked, the program ends
+  unsigned signals = 0;    // termination signals received
+  unsigned settle_round = 0;  // counts the page settles of closes; the answer of an earlier one is ignored
+  GtkWidget* close_question = nullptr;  // the question about unsaved changes while it is shown
+  guint signal_sources[3] = {0, 0, 0};  // the termination-signal watches
+
+  // The close has begun (and has not been called off).
+  bool closing() const { return close_step != CloseStep::Open; }
 
   ~Impl();
 };
@@ -45,13 +61,24 @@ void install_bridge(Shell::Impl& shell);
 // text when GTK cannot make it.
 Status create_main_window(Shell::Impl& shell);
 
-// Calls `then` once the page in `view` has settled every queued save (window.__dovantaSettle),
-// or once it has stopped answering (its web process gone, or a probe script unanswered for a
-// while). Main thread.
-void settle_page(WebKitWebView* view, std::function<void()> then);
+// Calls `then` with the page's outcome once the page in `view` has settled every queued save and
+// tried its newest data once more for `reason` (window.__dovantaSettle), or once it has stopped
+// answering (its web process gone, or a probe script unanswered for a while). Main thread.
+void settle_page(WebKitWebView* view, LeaveReason reason, std::function<void(const SettleOutcome&)> then);
 
-// Asks the page to finish its saves (see settle_page), then destroys the window.
-void request_close(Shell::Impl& shell);
+// Asks the page to finish its saves (see settle_page), then destroys the window. When a close from
+// the window cannot save the newest data, the planner is asked first; a signal's close ends after
+// the page has tried for a while. A request while a close runs is never dropped: it joins that
+// close (a signal makes it end without asking), or brings its question to the front.
+void request_close(Shell::Impl& shell, CloseCause cause);
+
+// A second termination signal: the window goes at once, without waiting for the page any longer.
+void end_close_now(Shell::Impl& shell);
+
+// Shows the modal question about changes that could not be saved, over `parent`; `answer` gets
+// true for closing without them, false for keeping the window (the default, also Escape and the
+// question's own close button). Returns the question, which the caller may destroy unanswered.
+GtkWidget* ask_close_without_saving(GtkWindow* parent, const SettleOutcome& outcome, std::function<void(bool)> answer);
 
 // The close has begun: later starts are told so (they wait for this program to end) instead of
 // being shown a window that is about to go.

@@ -14,16 +14,17 @@ namespace dv::shell {
 namespace {
 
 // A navigation that replaces the page's document (a reload included) first lets the page settle
-// its queued saves, as closing does; the held decision is then used, or ignored when the window
-// is closing meanwhile. The first load, and a change of only the part after "#", go at once.
+// its queued saves and try its newest data once more, as closing does; the held decision is then
+// used, or ignored when the window is closing meanwhile or the newest data could not be saved (the
+// page stays, and says so). The first load, and a change of only the part after "#", go at once.
 void navigate_after_settling(Shell::Impl& shell, WebKitWebView* view, WebKitPolicyDecision* decision) {
   g_object_ref(decision);
   // settle_page calls back at once when it cannot wait.
-  settle_page(view, [&shell, decision] {
-    if (shell.closing || shell.closed) {
-      webkit_policy_decision_ignore(decision);
-    } else {
+  settle_page(view, LeaveReason::Reload, [&shell, decision](const SettleOutcome& outcome) {
+    if (navigation_goes_on(shell.closing() || shell.closed, outcome)) {
       webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
     }
     g_object_unref(decision);
   });
@@ -38,7 +39,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (uri == nullptr || !is_own_page(uri) || shell.closing || shell.closed) {
+      if (uri == nullptr || !is_own_page(uri) || shell.closing() || shell.closed) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
@@ -64,10 +65,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 // The page asked to close (window.close(), or a WebDriver closing the window).
-void on_view_close(WebKitWebView*, gpointer data) { request_close(*static_cast<Shell::Impl*>(data)); }
+void on_view_close(WebKitWebView*, gpointer data) { request_close(*static_cast<Shell::Impl*>(data), CloseCause::Window); }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
-  request_close(*static_cast<Shell::Impl*>(data));
+  request_close(*static_cast<Shell::Impl*>(data), CloseCause::Window);
   return TRUE;  // the window goes once the page has settled its saves
 }
 

@@ -4,7 +4,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../engine";
 import type { Dataset, Rotation } from "../engine/types";
 import { useSchedule } from "./context";
-import { EDIT_REFUSED_TEXT } from "./ScheduleProvider";
+import { COPY_UNSAVED_TEXT, EDIT_REFUSED_TEXT, LEAVING_TEXT } from "./ScheduleProvider";
+import type { LeaveOutcome, LeaveReason } from "./usePageLeave";
+import { SIGNAL_TRY_MS } from "./usePageLeave";
+import { SAVE_RETRY_MS } from "./unsavedTracker";
 import { FakeStorage } from "./testing/fakeStorage";
 import { renderProvider } from "./testing/renderProvider";
 
@@ -484,6 +487,151 @@ describe("closing while saves wait", () => {
     await act(() => waiting);
     expect(state().settling).toBe(false);
     expect(storage.data.settings.subtitle).toBe("slow disk");
+  });
+});
+
+describe("the newest data after a failed save", () => {
+  type LeaveHost = { __dovantaSettle?: (reason?: LeaveReason) => Promise<LeaveOutcome | undefined>; __dovantaResume?: () => void };
+  const host = () => window as LeaveHost;
+
+  /** Lets fake time pass until `promise` has settled, then gives its outcome. */
+  async function inFakeTime<T>(promise: Promise<T>): Promise<T> {
+    let done = false;
+    promise.then(
+      () => (done = true),
+      () => (done = true),
+    );
+    while (!done) await act(() => vi.advanceTimersByTimeAsync(50));
+    return promise;
+  }
+
+  /**
+   * A started provider whose edit "unsaved" failed to save with `cause` (the retry after the pause
+   * not yet due). With `fakeTime` the clock is fake from just before that edit.
+   */
+  async function failedEdit({ cause = "database is locked" as unknown, stored = dataset(), fakeTime = false } = {}) {
+    const storage = new FakeStorage(stored);
+    const handle = await started(storage);
+    if (fakeTime) vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+    storage.failNext("saveDataset", cause);
+    const edit = handle.state().update((d) => (d.settings.subtitle = "unsaved")).catch(() => undefined);
+    await (fakeTime ? inFakeTime(edit) : act(() => edit));
+    expect(handle.state().saveFailed).toBe(true);
+    return { storage, ...handle };
+  }
+
+  it("is saved again by itself after a short pause, without a new edit", async () => {
+    const { storage, state } = await failedEdit({ fakeTime: true });
+    expect(storage.callsOf("saveDataset")).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(SAVE_RETRY_MS - 100));
+    expect(storage.callsOf("saveDataset")).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(100));
+    await inFakeTime(host().__dovantaSettle!());
+    expect(storage.callsOf("saveDataset")).toHaveLength(2);
+    expect(storage.data.settings.subtitle).toBe("unsaved");
+    expect(state().saveFailed).toBe(false);
+  });
+
+  it.each([
+    ["a close", "close"],
+    ["a reload", "reload"],
+    ["a termination signal", "signal"],
+  ] as const)("is saved before %s once the cause has gone, and the page says so", async (_what, reason) => {
+    const { storage, state } = await failedEdit();
+    let outcome!: LeaveOutcome | undefined;
+    await act(async () => {
+      outcome = await host().__dovantaSettle!(reason);
+    });
+    expect(outcome).toEqual({ saved: true });
+    expect(storage.data.settings.subtitle).toBe("unsaved");
+    expect(state().saveFailed).toBe(false);
+  });
+
+  it("a close that still cannot save reports why and what, keeps the frame from edits until it is called off", async () => {
+    vi.setSystemTime(new Date(2026, 2, 5, 14, 3, 5));
+    const { storage, state } = await failedEdit();
+    storage.failNext("saveDataset", "database is locked");
+    let settled!: Promise<LeaveOutcome | undefined>;
+    act(() => {
+      settled = host().__dovantaSettle!("close");
+    });
+    expect(state().leaving).toBe(true);
+    let outcome!: LeaveOutcome | undefined;
+    await act(async () => {
+      outcome = await settled;
+    });
+    expect(outcome).toEqual({ saved: false, cause: "database is locked", unsaved: "changes to settings made since 14:03:05" });
+    expect(storage.callsOf("saveDataset")).toHaveLength(2);
+    // Until the planner answers, an edit is neither shown nor half kept.
+    await act(() => expect(state().update((d) => (d.settings.subtitle = "after the close"))).rejects.toThrow(LEAVING_TEXT));
+    expect(state().data.settings.subtitle).toBe("unsaved");
+    expect(state().leaving).toBe(true);
+    // Kept open: edits are taken again, and the next one saves everything.
+    act(() => host().__dovantaResume!());
+    expect(state().leaving).toBe(false);
+    await act(() => state().update((d) => (d.settings.openLabel = "next")));
+    expect(storage.data.settings).toMatchObject({ subtitle: "unsaved", openLabel: "next" });
+    expect(state().saveFailed).toBe(false);
+  });
+
+  it("a reload that still cannot save is held: the frame takes edits again and says so until the data is saved", async () => {
+    const { storage, state } = await failedEdit();
+    storage.failNext("saveDataset", "database is locked");
+    let outcome!: LeaveOutcome | undefined;
+    await act(async () => {
+      outcome = await host().__dovantaSettle!("reload");
+    });
+    expect(outcome).toMatchObject({ saved: false, cause: "database is locked" });
+    expect(state().leaving).toBe(false);
+    expect(state().reloadHeld).toBe(true);
+    await act(() => state().update((d) => (d.settings.openLabel = "next")));
+    expect(state().reloadHeld).toBe(false);
+    expect(storage.data.settings).toMatchObject({ subtitle: "unsaved", openLabel: "next" });
+  });
+
+  it("a signal tries again for a while: a cause that goes meanwhile still lets the data in; one that stays is reported in the end", async () => {
+    const { storage, state } = await failedEdit({ fakeTime: true });
+    for (let i = 0; i < 3; i++) storage.failNext("saveDataset", "database or disk is full");
+    let outcome: LeaveOutcome | undefined | null = null;
+    void host().__dovantaSettle!("signal").then((o) => (outcome = o));
+    await act(() => vi.advanceTimersByTimeAsync(SIGNAL_TRY_MS / 2));
+    expect(outcome).toEqual({ saved: true });
+    expect(storage.callsOf("saveDataset")).toHaveLength(5);
+
+    act(() => host().__dovantaResume!());
+    const full = new Error("The browser's storage is full.");
+    for (let i = 0; i < 100; i++) storage.failNext("saveDataset", full);
+    await inFakeTime(state().update((d) => (d.settings.subtitle = "never saved")).catch(() => undefined));
+    outcome = null;
+    void host().__dovantaSettle!("signal").then((o) => (outcome = o));
+    await act(() => vi.advanceTimersByTimeAsync(SIGNAL_TRY_MS - 1000));
+    expect(outcome).toBeNull();
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(outcome).toMatchObject({ saved: false, cause: "The browser's storage is full." });
+    expect(storage.callsOf("saveDataset").length).toBeGreaterThan(8);
+  });
+
+  it("waiting for the saves alone (no reason) leaves the frame as it is", async () => {
+    const { state } = await failedEdit();
+    let outcome: unknown = null;
+    await act(async () => {
+      outcome = await host().__dovantaSettle!();
+    });
+    expect(outcome).toBeUndefined();
+    expect(state().leaving).toBe(false);
+    expect(state().saveFailed).toBe(true);
+  });
+
+  it("an off-PC copy first tries the newest data, and is not made while it cannot be saved", async () => {
+    const { storage, state } = await failedEdit({ stored: dataset((d) => (d.settings.backupFolder = "/media/usb")) });
+    storage.failNext("saveDataset", "database is locked");
+    await act(() => expect(state().backupNow()).rejects.toThrow(COPY_UNSAVED_TEXT));
+    expect(storage.callsOf("backupToFolder")).toEqual([]);
+    expect(state().data.settings.subtitle).toBe("unsaved");
+    expect(state().saveFailed).toBe(true);
+    await act(async () => expect(await state().backupNow()).toBe("/media/usb/dovanta-copy.sqlite"));
+    expect(storage.data.settings.subtitle).toBe("unsaved");
+    expect(state().data.settings.subtitle).toBe("unsaved");
   });
 });
 

@@ -11,19 +11,19 @@ import { parseRouteHash } from "./route";
 import { sameBuildInputs, sameValue } from "./sameBuildInputs";
 import { createSaveQueue } from "./saveQueue";
 import type { StorageAdapter } from "./storageAdapter";
+import { UnsavedTracker } from "./unsavedTracker";
+import { usePageLeave } from "./usePageLeave";
 
 export const OPEN_FAILED = "Could not open the schedule.";
 /** Why an edit made while a restore or an off-PC copy ran was not taken. */
 export const EDIT_REFUSED_TEXT = "A change was not saved because a backup or restore was running. Please make it again.";
-
-/** How long the window may wait for queued saves to close before the page says that it is still saving. */
-const SETTLE_NOTICE_MS = 300;
+/** Why an edit was not taken once the window had begun to close (the frame takes none by then). */
+export const LEAVING_TEXT = "The window is closing.";
+/** Why an off-PC copy was not made: it would lack the changes that could not be saved. */
+export const COPY_UNSAVED_TEXT = "The latest changes are not saved yet, so no copy was made.";
 
 /** The screens that show the built month itself (the day editor opens over them). */
 const MONTH_VIEWS = new Set(["month", "gaps", "review", "print"]);
-
-/** The page function the shell calls before the window closes: resolves once every queued save has settled. */
-type SettleHost = { __dovantaSettle?: () => Promise<void> };
 
 /**
  * The new build with each day that came out the same as in the previous build replaced by the
@@ -71,7 +71,6 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   const [saveFailed, setSaveFailed] = useState(false);
   const [operation, setOperation] = useState<Operation | null>(null);
   const [editRefused, setEditRefused] = useState(false);
-  const [settling, setSettling] = useState(false);
 
   const latest = useRef<Dataset>(data);
   // The last build, kept so that an edit the builder does not read (a print setting, say) shows
@@ -85,6 +84,23 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   // when it was made; once newer data has been read back (after a restore or an off-PC copy), its
   // save would write older data over what storage now holds, so it is refused instead.
   const loadCount = useRef(0);
+  // True once the window has asked the page to settle before it closes, reloads or ends.
+  const leavingNow = useRef(false);
+  const [tracker] = useState(
+    () =>
+      new UnsavedTracker(
+        {
+          storage: given,
+          queue,
+          latest: () => latest.current,
+          mayRetry: () => operations.current === 0 && !leavingNow.current,
+          failedChanged: setSaveFailed,
+        },
+        data,
+      ),
+  );
+  useEffect(() => () => tracker.cancelRetry(), [tracker]);
+  const { leaving, settling, reloadHeld } = usePageLeave(queue, tracker, leavingNow, !saveFailed);
 
   const showDataset = useCallback((next: Dataset) => {
     latest.current = next;
@@ -99,10 +115,10 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     showDataset(dataset);
     setMonths(loaded.months);
     // What is shown is now what is stored, so no failed edit is left unsaved on screen.
-    setSaveFailed(false);
+    tracker.stores(dataset);
     const backups = await storage.listBackups();
     setCloseBackup(backups[0] ?? null);
-  }, [storage, showDataset]);
+  }, [storage, showDataset, tracker]);
 
   useEffect(() => {
     let alive = true;
@@ -141,25 +157,6 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     return () => window.removeEventListener("beforeunload", onLeave);
   }, [storage]);
 
-  useEffect(() => {
-    const host = window as SettleHost;
-    // The window waits for this before it closes; when that takes more than a moment, the page
-    // says that it is still saving.
-    const settle = () => {
-      const idle = queue.whenIdle();
-      const notice = setTimeout(() => setSettling(true), SETTLE_NOTICE_MS);
-      void idle.then(() => {
-        clearTimeout(notice);
-        setSettling(false);
-      });
-      return idle;
-    };
-    host.__dovantaSettle = settle;
-    return () => {
-      if (host.__dovantaSettle === settle) delete host.__dovantaSettle;
-    };
-  }, [queue]);
-
   const saveBuild = useCallback(
     async (monthText: string, dataset: Dataset) => {
       const saved = makeSavedMonth(monthText, nextBuild(lastBuild.current, dataset, monthText).built, new Date());
@@ -169,8 +166,12 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     [storage],
   );
 
-  /** Refuses an edit while an operation runs, saying so on screen; null when edits are taken. */
+  /**
+   * Refuses an edit while an operation runs, saying so on screen, and once the window has begun to
+   * close (the frame takes no input then); null when edits are taken.
+   */
   const refusedEdit = useCallback((): Promise<never> | null => {
+    if (leavingNow.current) return Promise.reject(new Error(LEAVING_TEXT));
     if (operations.current === 0) return null;
     setEditRefused(true);
     return Promise.reject(new Error(EDIT_REFUSED_TEXT));
@@ -194,6 +195,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
       } catch (e) {
         return Promise.reject(e);
       }
+      tracker.edited(latest.current);
       showDataset(copy);
       setEditRefused(false);
       const madeAfterLoad = loadCount.current;
@@ -203,20 +205,14 @@ export function ScheduleProvider({ children, storage: given }: { children: React
       const save = async () => {
         await painted;
         notStale(madeAfterLoad);
-        try {
-          await storage.saveDataset(copy, { skipBackup: true });
-        } catch (e) {
-          setSaveFailed(true);
-          throw e;
-        }
-        setSaveFailed(false);
+        await tracker.write(copy);
         if (options.rebuildMonth) await saveBuild(options.rebuildMonth, copy);
       };
       // A plain dataset save that waits behind a running one is taken over by the next edit's save,
       // which holds this edit too: a slow disk then writes the newest data once, not every step.
       return options.rebuildMonth ? queue.enqueue(save) : queue.enqueueWhole(save);
     },
-    [queue, storage, showDataset, saveBuild, refusedEdit, notStale],
+    [queue, tracker, showDataset, saveBuild, refusedEdit, notStale],
   );
 
   const buildMonthNow = useCallback(() => {
@@ -234,10 +230,10 @@ export function ScheduleProvider({ children, storage: given }: { children: React
         await storage.saveDataset(dataset, { clearMonths: true, skipBackup: true });
         showDataset(dataset);
         setMonths({});
-        setSaveFailed(false);
+        tracker.stores(dataset);
       });
     },
-    [queue, storage, showDataset, refusedEdit],
+    [queue, storage, showDataset, refusedEdit, tracker],
   );
 
   /**
@@ -265,11 +261,15 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     if (!folder) return null;
     return runOperation("backup", async () => {
       await queue.whenIdle();
+      // The copy is made of the file, and the data read back afterwards is shown: changes that
+      // could not be saved would be in neither. They are tried once more, and kept when that fails.
+      if (tracker.unsaved()) await tracker.saveLatest().catch(() => undefined);
+      if (tracker.unsaved()) throw new Error(COPY_UNSAVED_TEXT);
       const info = await storage.backupToFolder(folder);
       await reload();
       return info.path;
     });
-  }, [queue, storage, reload, runOperation]);
+  }, [queue, storage, reload, runOperation, tracker]);
 
   const chooseBackupFolder = useCallback(async () => {
     const folder = await storage.pickDirectory();
@@ -356,6 +356,8 @@ export function ScheduleProvider({ children, storage: given }: { children: React
       operation,
       editRefused,
       settling,
+      leaving,
+      reloadHeld,
       mode: storage.mode,
       today,
       live,
@@ -377,7 +379,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     }),
     [
       ready, error, corrupt, closeBackup, offerCloseBackup, dataDir, data, months, month, view, bannerDismissed, saveFailed,
-      operation, editRefused, settling, storage, today, live, shown, dirty, dismissBanner, update, buildMonthNow, replaceAll,
+      operation, editRefused, settling, leaving, reloadHeld, storage, today, live, shown, dirty, dismissBanner, update, buildMonthNow, replaceAll,
       reload, backupNow, chooseBackupFolder, restore, restoreFrom, refreshBackups, declineCloseBackup,
     ],
   );

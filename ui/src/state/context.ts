@@ -27,14 +27,24 @@ export interface ScheduleContextValue {
   month: string;
   view: string;
   bannerDismissed: boolean;
-  /** True while the latest dataset save of an edit has failed, until a later save succeeds. */
+  /**
+   * True while the latest dataset save of an edit has failed, until a later save succeeds: the
+   * newest data is on screen but not in the file, and is saved again after a short pause.
+   */
   saveFailed: boolean;
   /** The operation running, or null; while one runs the frame takes no input. */
   operation: Operation | null;
   /** True once an edit was refused because an operation was running, until an edit is taken again. */
   editRefused: boolean;
-  /** True while the window waits to close for queued saves and that has taken longer than a moment. */
+  /** True while the window waits to close (or reload) for queued saves and that has taken longer than a moment. */
   settling: boolean;
+  /**
+   * True once the window has begun to close, reload the page or end on a signal, until a close is
+   * called off: the frame takes no edits meanwhile.
+   */
+  leaving: boolean;
+  /** True after a reload was held back because the newest data could not be saved, until it is saved. */
+  reloadHeld: boolean;
   mode: "desktop" | "browser";
   today: string;
   live: BuiltMonth | null;

@@ -14,6 +14,8 @@ export interface SaveQueue {
   enqueueWhole(job: () => Promise<void>): Promise<void>;
   /** Resolves once no job is waiting or running, including jobs queued while waiting. */
   whenIdle(): Promise<void>;
+  /** True while no job is waiting or running. */
+  isIdle(): boolean;
 }
 
 interface Waiter {
@@ -92,6 +94,9 @@ export function createSaveQueue(): SaveQueue {
     whenIdle(): Promise<void> {
       if (!running) return Promise.resolve();
       return new Promise((resolve) => idleWaiters.push(resolve));
+    },
+    isIdle(): boolean {
+      return !running;
     },
   };
 }

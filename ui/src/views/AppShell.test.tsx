@@ -194,6 +194,48 @@ describe("while a restore or an off-PC copy runs", () => {
   });
 });
 
+describe("changes not saved yet", () => {
+  type LeaveHost = { __dovantaSettle?: (reason?: string) => Promise<unknown>; __dovantaResume?: () => void };
+  const notice = () => document.querySelector<HTMLElement>(".unsaved-notice")!;
+  const held = () => document.querySelector(".screen-hold")!.hasAttribute("inert");
+
+  it("says so in sight of every screen, the day editor's too, until the newest data is in the file; after a held reload it says that too", async () => {
+    const storage = new FakeStorage(dataset());
+    const { state } = await shell(storage);
+    expect(notice().hidden).toBe(true);
+    storage.failNext("saveDataset", "database is locked");
+    await act(() => state().update((d) => (d.settings.subtitle = "a")).catch(() => undefined));
+    expect(notice().hidden).toBe(false);
+    expect(notice().getAttribute("role")).toBe("status");
+    expect(notice().textContent).toBe("Your latest changes are not saved yet. Dovanta keeps trying to save them.");
+    // Outside the frame, so neither a screen of its own nor an open dialog hides it.
+    expect(notice().closest(".screen-hold")).toBeNull();
+
+    storage.failNext("saveDataset", "database is locked");
+    await act(() => (window as LeaveHost).__dovantaSettle!("reload"));
+    expect(notice().textContent).toBe("The page was not reloaded, because your latest changes are not saved yet. Dovanta keeps trying to save them.");
+    expect(held()).toBe(false);
+
+    await act(() => state().update((d) => (d.settings.subtitle = "b")));
+    expect(notice().hidden).toBe(true);
+  });
+
+  it("takes no input from the window's close request until the close is called off", async () => {
+    const storage = new FakeStorage(dataset());
+    await shell(storage);
+    expect(held()).toBe(false);
+    let settled!: Promise<unknown>;
+    act(() => {
+      settled = (window as LeaveHost).__dovantaSettle!("close");
+    });
+    expect(held()).toBe(true);
+    await act(() => settled);
+    expect(held()).toBe(true);
+    act(() => (window as LeaveHost).__dovantaResume!());
+    expect(held()).toBe(false);
+  });
+});
+
 describe("damaged-file screen", () => {
   const closeBackup = { name: "dovanta-backup.sqlite", path: "/d/backup/dovanta-backup.sqlite", modifiedAt: "2026-03-05 14:03" };
 

@@ -27,6 +27,10 @@ const OPERATION_TEXT: Record<Operation, string> = {
   backup: "Backing up…",
 };
 export const SETTLING_TEXT = "Saving changes…";
+/** While the newest data is on screen but not in the file (its last save failed). */
+export const UNSAVED_TEXT = "Your latest changes are not saved yet. Dovanta keeps trying to save them.";
+/** The same after a reload was held back so as not to drop them. */
+export const RELOAD_HELD_TEXT = "The page was not reloaded, because your latest changes are not saved yet. Dovanta keeps trying to save them.";
 
 /** What the page is busy with where no edit can be made: a restore or copy running, or saving before the window closes. */
 function BusyNotice({ operation, settling }: { operation: Operation | null; settling: boolean }) {
@@ -34,6 +38,15 @@ function BusyNotice({ operation, settling }: { operation: Operation | null; sett
   return (
     <p className="busy-notice no-print" role="status" hidden={text === null}>
       {text}
+    </p>
+  );
+}
+
+/** Says, wherever the planner is and whatever is open, that the newest data is not in the file yet. */
+function UnsavedNotice({ unsaved, reloadHeld }: { unsaved: boolean; reloadHeld: boolean }) {
+  return (
+    <p className="unsaved-notice no-print" role="status" hidden={!unsaved}>
+      {unsaved ? (reloadHeld ? RELOAD_HELD_TEXT : UNSAVED_TEXT) : null}
     </p>
   );
 }
@@ -51,10 +64,15 @@ function CenterCard({ title, help }: { title: string; help: string }) {
 
 export function AppShell() {
   const state = useSchedule();
+  // Once the window has begun to close (or to reload the page), nothing on the screen takes a
+  // click, a key or the focus: the close ends once the saves already asked for have settled.
   return (
     <>
-      <Screen />
+      <div className="screen-hold" inert={state.leaving}>
+        <Screen />
+      </div>
       <BusyNotice operation={state.operation} settling={state.settling} />
+      <UnsavedNotice unsaved={state.saveFailed} reloadHeld={state.reloadHeld} />
     </>
   );
 }
@@ -155,6 +173,7 @@ function Screen() {
           {state.saveFailed && <p className="error-text save-failed">{SAVE_FAILED_TEXT}</p>}
           {state.editRefused && <p className="error-text save-failed">{EDIT_REFUSED_TEXT}</p>}
           <MainView view={view} onEditDay={openDay} />
+          {state.saveFailed && <div className="unsaved-room" aria-hidden="true" />}
         </main>
       </div>
       {editDate !== null && <DayEditor date={editDate} onClose={closeDay} />}
