@@ -1,12 +1,15 @@
 // A first start in an empty home folder goes through the setup wizard with the real host, and the
-// month view then shows the team; a wizard opened again over a schedule with a saved month asks
-// through the shell's message box before it replaces anything; in a small window each step opens at
-// its top and a refused Finish shows its message in sight.
+// month view then shows the team, opened at its top however far down Finish was; a wizard opened
+// again over a schedule with a saved month asks through the shell's message box before it replaces
+// anything; in a small window each step opens at its top, a refused Finish shows its message in
+// sight, and after Finish every view the rail moves to opens at its top, while "Open day" in the
+// review leaves the review where it was.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { answerWindow, countQuestionAnswers, invokeInPage, otherWindow, startApp, startWithDataset } from "../lib/app.mjs";
 import { afterFrames, resizeWindow } from "../lib/layout.mjs";
-import { waitFor } from "../lib/webdriver.mjs";
+import { keepScreenshot } from "../lib/shots.mjs";
+import { KEY, waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 
 const medium = fixture("medium");
@@ -27,6 +30,13 @@ const clickIn = (session, scope, text) =>
     [scope, text],
   );
 const click = (text) => clickIn(app.session, ".wizard", text);
+
+/** How far the page is scrolled down, and whether the view's heading stands in the window. */
+const pageTop = (session) =>
+  session.execute(`
+    const heading = document.querySelector(".topbar h1").getBoundingClientRect();
+    return { scrolled: Math.round(document.documentElement.scrollTop), headingInSight: heading.top >= 0 && heading.bottom <= window.innerHeight };`);
+const AT_TOP = { scrolled: 0, headingInSight: true };
 
 /** Types into the n-th text field labelled `label`, as the keyboard would (React reads input events). */
 const typeInto = (label, n, value, session = app.session) =>
@@ -52,8 +62,16 @@ test("the wizard's Finish replaces the new database's dataset and the month view
   await click("Next");
   await click("Next");
   await waitFor(() => session.execute("return !!document.querySelector('.sheet-wrap .print-sheet')"), { what: "the preview" });
+  // Finish sits under the tall preview: the planner scrolls down to it.
+  await resizeWindow(session, 1366, 900);
+  await session.execute("window.scrollTo(0, document.documentElement.scrollHeight);");
+  await afterFrames(session);
+  assert.ok((await session.execute("return document.documentElement.scrollTop")) > 0, "the preview is scrolled to Finish");
   await click("Finish");
   await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 20000 });
+  await afterFrames(session);
+  await keepScreenshot(session, "wizard-finished-1366");
+  assert.deepEqual(await pageTop(session), AT_TOP, "the month view opens at its top");
 
   const firstDay = await session.execute(
     `const cell = [...document.querySelectorAll(".month-grid .month-cell")].find((c) => c.querySelector(".num").textContent === "1");
@@ -148,6 +166,51 @@ test("at 1024 x 700 each step opens at its top, and a refused Finish below the p
     assert.equal(await session.execute("return document.querySelector('.wizard .error-text').textContent"), "IDs have to be unique.");
     const place = await inSight(".wizard .error-text");
     assert.equal(place.inSight, true, `the message stands at ${JSON.stringify(place)}`);
+
+    // With the IDs made unique, Finish below the preview leads to the month view at its top.
+    await pressAtBottom("Back");
+    await pressAtBottom("Back");
+    await typeInto("ID", 1, "8", session);
+    await pressAtBottom("Next");
+    await pressAtBottom("Next");
+    await pressAtBottom("Finish");
+    await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 20000 });
+    await afterFrames(session);
+    await keepScreenshot(session, "wizard-finished-1024");
+    assert.deepEqual(await pageTop(session), AT_TOP, "the month view opens at its top");
+
+    // Each view the rail moves to opens at its top, wherever the one before was scrolled to.
+    const railTo = async (label, ready) => {
+      await session.execute("window.scrollTo(0, document.documentElement.scrollHeight);");
+      await afterFrames(session);
+      await session.execute(
+        `[...document.querySelectorAll(".rail button.nav")].find((b) => b.firstElementChild.textContent === arguments[0]).click();`,
+        [label],
+      );
+      await waitFor(() => session.execute(`return !!document.querySelector(arguments[0])`, [ready]), { what: `the ${label} view` });
+      await afterFrames(session);
+      assert.deepEqual(await pageTop(session), AT_TOP, `${label} opens at its top`);
+    };
+    await railTo("Review", ".flag-row");
+    // "Open day" far down the review opens the day over it; Escape gives the keyboard back to that
+    // button, with the review where it was.
+    await session.execute("window.scrollTo(0, document.documentElement.scrollHeight);");
+    await afterFrames(session);
+    const scrolled = await session.execute(
+      "const open = [...document.querySelectorAll('.flag-row button')].at(-1); open.focus(); return document.documentElement.scrollTop;",
+    );
+    assert.ok(scrolled > 0, "the review is scrolled down");
+    await session.pressKeys(KEY.Enter);
+    await waitFor(() => session.execute("return !!document.querySelector('.day-editor')"), { what: "the day editor" });
+    await session.pressKeys(KEY.Escape);
+    await waitFor(() => session.execute("return !document.querySelector('.day-editor')"), { what: "the editor to close" });
+    await afterFrames(session);
+    assert.deepEqual(
+      await session.execute("return [document.documentElement.scrollTop, document.activeElement === [...document.querySelectorAll('.flag-row button')].at(-1)]"),
+      [scrolled, true],
+    );
+    await railTo("People", ".person-editor");
+    await railTo("Month", ".month-grid");
   } finally {
     await small.stop();
   }

@@ -21,10 +21,11 @@ const shotsDir = process.env.DOVANTA_SHOTS;
 // Page helpers: find a labelled field or a button by its text and use it as the planner does.
 const PAGE_HELPERS = `
   const within = (scope) => (scope ? document.querySelector(scope) : document);
+  // A field's label holds its control, or names it by its id (the date boxes, the day editor).
   function field(label, scope, n = 0) {
-    const fields = [...within(scope).querySelectorAll("label.field")].filter((l) => l.firstChild.textContent.trim() === label);
-    if (!fields[n]) throw new Error("no field " + label);
-    return fields[n].querySelector("input, select, textarea");
+    const labels = [...within(scope).querySelectorAll("label.field, .field > label[for]")].filter((l) => l.firstChild.textContent.trim() === label);
+    if (!labels[n]) throw new Error("no field " + label);
+    return labels[n].htmlFor ? document.getElementById(labels[n].htmlFor) : labels[n].querySelector("input, select, textarea");
   }
   function setValue(element, value) {
     const proto = element instanceof HTMLSelectElement ? HTMLSelectElement.prototype

@@ -15,6 +15,9 @@ export async function freePort() {
   });
 }
 
+/** WebDriver's codes of the keys that are not characters. */
+export const KEY = { Backspace: "\uE003", Tab: "\uE004", Enter: "\uE007", Shift: "\uE008", Escape: "\uE00C" };
+
 export class WebDriverError extends Error {
   constructor(status, value) {
     super(`${value?.error ?? status}: ${value?.message ?? ""}`);
@@ -93,6 +96,21 @@ export class Session {
   /** Runs `script` with a final callback argument; resolves with what the script hands it. */
   executeAsync(script, args = []) {
     return this.call("POST", "/execute/async", { script, args });
+  }
+
+  /**
+   * Presses keys as the keyboard does, into whatever has the focus (WebDriver key actions, which the
+   * browser turns into key events of its window): each string its characters one by one, each KEY
+   * entry that key, an array a chord held down together (such as [KEY.Shift, KEY.Tab]).
+   */
+  async pressKeys(...keys) {
+    const press = (value) => [{ type: "keyDown", value }, { type: "keyUp", value }];
+    const actions = keys.flatMap((entry) =>
+      Array.isArray(entry)
+        ? [...entry.map((value) => ({ type: "keyDown", value })), ...[...entry].reverse().map((value) => ({ type: "keyUp", value }))]
+        : [...entry].flatMap(press),
+    );
+    await this.call("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   }
 
   url() {

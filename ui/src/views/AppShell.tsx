@@ -1,5 +1,5 @@
 // What fills the window: opening card, damaged-file screen, error card, setup wizard, print preview or main layout.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { DamagedFileScreen } from "../backup/DamagedFileScreen";
 import { dataFolderText } from "../constants";
 import { PrintPreview } from "../print/PrintPreview";
@@ -123,10 +123,13 @@ function Screen() {
     back?.focus();
   }, [editDate]);
 
-  // Another screen opens at its top rather than at the scroll position of the one before.
-  useEffect(() => {
+  // Another screen opens at its top rather than at the scroll position of the one before, and before it
+  // is painted. The setup wizard's Finish leaves its tall preview for the month view, which on a first
+  // start is already the view. The day editor opens over the view and leaves its place as it is.
+  const wizardShown = !data.settings.wizardDone || view === "wizard";
+  useLayoutEffect(() => {
     document.documentElement.scrollTop = 0;
-  }, [view]);
+  }, [view, wizardShown]);
 
   if (!ready) {
     return <CenterCard title="Opening the schedule…" help={`Looking in ${dataFolderText}.`} />;
@@ -155,7 +158,7 @@ function Screen() {
       />
     );
   }
-  if (!data.settings.wizardDone || view === "wizard") {
+  if (wizardShown) {
     return <SetupWizard reopen={data.settings.wizardDone} />;
   }
   if (view === "print" && shown) return <PrintPreview pdf={pdf} />;

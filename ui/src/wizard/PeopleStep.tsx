@@ -3,7 +3,7 @@ import { ChoiceField, EMPLOYMENT_CHOICES, InputField } from "../fields";
 import { blankPerson, type WizardPerson } from "./answers";
 import { removeAt, replaceAt } from "./lists";
 import type { StepProps } from "./stepProps";
-import { useRemoveFocus } from "./useRemoveFocus";
+import { useRemoveFocus } from "../fields/useRemoveFocus";
 
 const OFFERED_FIRST = " Part-timers are offered first when you fill an open slot.";
 

@@ -2,7 +2,7 @@
 import { InputField } from "../fields";
 import { removeAt, replaceAt } from "./lists";
 import type { StepProps } from "./stepProps";
-import { useRemoveFocus } from "./useRemoveFocus";
+import { useRemoveFocus } from "../fields/useRemoveFocus";
 
 export function ShiftsStep({ answers, change }: StepProps) {
   const { shifts } = answers;

@@ -5,7 +5,7 @@ import { nonBlankCodes, personKey, personTitle, type WizardRule } from "./answer
 import { removeAt, replaceAt } from "./lists";
 import { ShiftCodeField } from "./ShiftCodeField";
 import type { StepProps } from "./stepProps";
-import { useRemoveFocus } from "./useRemoveFocus";
+import { useRemoveFocus } from "../fields/useRemoveFocus";
 
 const WEDNESDAY = 3;
 

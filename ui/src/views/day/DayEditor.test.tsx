@@ -300,3 +300,59 @@ describe("DayEditor changes", () => {
     await waitFor(() => expect(savedData(storage).events).toHaveLength(2));
   });
 });
+
+describe("DayEditor keyboard", () => {
+  const focusAndClick = (element: HTMLElement) => {
+    element.focus();
+    fireEvent.click(element);
+  };
+
+  it("after a row's button took its row away, the next row's button has the keyboard, else the field of the list", async () => {
+    const annOff = { id: 7, personId: 1, typeId: 2, startDate: DAY, endDate: DAY, note: null };
+    await openEditor(new FakeStorage(team((d) => d.timeOff.push(annOff))));
+    focusAndClick(screen.getAllByRole("button", { name: "Remove" })[0]);
+    expect(document.activeElement).toBe(button("Remove"));
+    expect(document.activeElement!.closest(".list-row")!.textContent).toBe(`Ann Sick (${DAY} – ${DAY})Remove`);
+    focusAndClick(button("Remove"));
+    expect(document.activeElement).toBe(list("Person"));
+
+    focusAndClick(button("Remove this date"));
+    expect(screen.queryByRole("button", { name: "Remove this date" })).toBeNull();
+    expect(document.activeElement).toBe(screen.getByLabelText("One-time event"));
+  });
+
+  it("keeps the keyboard on the title after Add event, which the emptied title disables", async () => {
+    await openEditor(new FakeStorage(team()));
+    const title = screen.getByLabelText("One-time event") as HTMLInputElement;
+    fireEvent.change(title, { target: { value: "Fire drill" } });
+    focusAndClick(button("Add event"));
+    expect(button("Add event").disabled).toBe(true);
+    expect(document.activeElement).toBe(title);
+  });
+
+  it("gives the keyboard to Close when a control that had it went away otherwise", async () => {
+    const { state } = await openEditor(new FakeStorage(team()));
+    button("Remove").focus();
+    await act(async () => {
+      await state().update((d) => {
+        d.timeOff = [];
+      });
+    });
+    expect(document.activeElement).toBe(button("Close"));
+  });
+
+  it("closes on Escape and keeps Tab inside from wherever the keyboard is, the page itself included", async () => {
+    const { onClose } = await openEditor(new FakeStorage(team()));
+    (document.activeElement as HTMLElement).blur();
+    expect(document.activeElement).toBe(document.body);
+    fireEvent.keyDown(document.body, { key: "Tab" });
+    expect(document.activeElement).toBe(button("Close"));
+    (document.activeElement as HTMLElement).blur();
+    fireEvent.keyDown(document.body, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(screen.getByLabelText("One-time event"));
+    expect(onClose).not.toHaveBeenCalled();
+    (document.activeElement as HTMLElement).blur();
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});

@@ -1,16 +1,20 @@
 // The day editor: a modal over the layout for one date, where every choice is one queued update.
-import { useCallback, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { BuiltDay, Dataset } from "../../engine/types";
 import { useSchedule } from "../../state";
 import { personLabel } from "../../edits/records";
 import { addOneTimeEvent, addTimeOff, chooseForShift, personChoice, removeEventDate, removeTimeOff } from "../../edits/dayChanges";
 import { dayHeading, editorShifts, eventsOfDay, shiftListLabel, shiftListValue, timeOffOfDay, timeOffRowText } from "./dayLists";
+import { useRemoveFocus } from "../../fields/useRemoveFocus";
 import { pressedOnScrollbar } from "./backdropPress";
 import { keepTabInside } from "./dialogKeys";
 import { EventForm, ShiftChoice, TimeOffForm } from "./DayFields";
 import "./day.css";
 
 export const SAVE_FAILED = "Could not save that change.";
+// Rows of the time-off and event lists: the row's button takes the keyboard; after the last row, the
+// field that adds to the list does.
+const ROW_FOCUS = { controls: ":scope > .list-row > button", rowBefore: false };
 const HELP =
   "A manual change beats the rotation and weekday rules. Time off still wins. Saved months are rebuilt when you edit a day.";
 
@@ -28,11 +32,38 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
   const ids = useId();
   const [error, setError] = useState<string | null>(null);
   const dialog = useRef<HTMLDivElement>(null);
+  const close = useRef<HTMLButtonElement>(null);
+  // A removed row hands the keyboard to the next row's button, else to the field that adds to its list.
+  const timeOffFocus = useRemoveFocus<HTMLSelectElement>(ROW_FOCUS);
+  const eventFocus = useRemoveFocus<HTMLInputElement>(ROW_FOCUS);
 
   // The keyboard starts inside the window; the frame makes the page behind it unreachable meanwhile.
   useLayoutEffect(() => {
     dialog.current?.focus();
   }, []);
+
+  // Wherever the keyboard is while the window is open, Escape closes it and Tab goes round its controls.
+  const latestClose = useRef(onClose);
+  useLayoutEffect(() => {
+    latestClose.current = onClose;
+  });
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") {
+        event.preventDefault();
+        latestClose.current();
+      } else if (dialog.current !== null) {
+        keepTabInside(event, dialog.current);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  // A control that had the keyboard and went away otherwise leaves it on Close, never on the page.
+  useLayoutEffect(() => {
+    if (document.activeElement === document.body) close.current?.focus();
+  });
 
   const showPeopleBy = data.settings.showPeopleBy;
   // Every shift's list offers the same people; the options are made again only when their labels change.
@@ -105,18 +136,10 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
         aria-labelledby={headingId}
         tabIndex={-1}
         onMouseDown={(event) => event.stopPropagation()}
-        onKeyDown={(event) => {
-          if (event.key === "Escape") {
-            event.preventDefault();
-            onClose();
-          } else if (dialog.current !== null) {
-            keepTabInside(event, dialog.current);
-          }
-        }}
       >
         <header className="day-editor-head">
           <h2 id={headingId}>{dayHeading(day)}</h2>
-          <button type="button" className="ghost" onClick={onClose}>
+          <button ref={close} type="button" className="ghost" onClick={onClose}>
             Close
           </button>
         </header>
@@ -137,29 +160,44 @@ function DayWindow({ day, onClose }: { day: BuiltDay; onClose(): void }) {
 
         <h3>Time off this day</h3>
         <div>
-          {dayTimeOff.map((entry) => (
+          {dayTimeOff.map((entry, i) => (
             <div className="list-row" key={entry.id}>
               <span>{timeOffRowText(data, entry)}</span>
-              <button type="button" className="danger" onClick={() => void change((draft) => removeTimeOff(draft, entry.id))}>
+              <button
+                type="button"
+                className="danger"
+                onClick={timeOffFocus.onRemove(i, () => void change((draft) => removeTimeOff(draft, entry.id)))}
+              >
                 Remove
               </button>
             </div>
           ))}
         </div>
-        <TimeOffForm ids={ids} date={date} peopleOptions={peopleOptions} types={data.timeOffTypes} onAdd={onAddTimeOff} />
+        <TimeOffForm
+          ids={ids}
+          date={date}
+          peopleOptions={peopleOptions}
+          types={data.timeOffTypes}
+          onAdd={onAddTimeOff}
+          personRef={timeOffFocus.add}
+        />
 
         <h3>Events</h3>
         <div>
-          {eventsOfDay(data, date).map((event) => (
+          {eventsOfDay(data, date).map((event, i) => (
             <div className="list-row" key={event.id}>
               <span>{event.title}</span>
-              <button type="button" className="ghost" onClick={() => void change((draft) => removeEventDate(draft, event.id, date))}>
+              <button
+                type="button"
+                className="ghost"
+                onClick={eventFocus.onRemove(i, () => void change((draft) => removeEventDate(draft, event.id, date)))}
+              >
                 Remove this date
               </button>
             </div>
           ))}
         </div>
-        <EventForm ids={ids} onAdd={onAddEvent} />
+        <EventForm ids={ids} onAdd={onAddEvent} titleRef={eventFocus.add} />
 
         {day.flags.length > 0 && (
           <>

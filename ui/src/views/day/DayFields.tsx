@@ -1,6 +1,6 @@
 // The day editor's fields, each drawn again only when what it shows changes: a choice in one shift's
 // list leaves the other lists and the time-off and event fields as they are on the page.
-import { memo, useState, type ChangeEvent, type ReactNode } from "react";
+import { memo, useLayoutEffect, useRef, useState, type ChangeEvent, type ReactNode, type RefObject } from "react";
 import type { TimeOffType } from "../../engine/types";
 import { DateField, Field } from "../../fields";
 import { AUTO_CHOICE, OPEN_CHOICE, personOfChoice } from "../../edits/dayChanges";
@@ -41,12 +41,14 @@ export const TimeOffForm = memo(function TimeOffForm({
   peopleOptions,
   types,
   onAdd,
+  personRef,
 }: {
   ids: string;
   date: string;
   peopleOptions: ReactNode;
   types: readonly TimeOffType[];
   onAdd(personId: number, typeId: number, through: string): void;
+  personRef: RefObject<HTMLSelectElement | null>;
 }) {
   const [person, setPerson] = useState("");
   const [type, setType] = useState(() => (types.length > 0 ? String(types[0].id) : ""));
@@ -54,7 +56,7 @@ export const TimeOffForm = memo(function TimeOffForm({
   return (
     <div className="row">
       <Field label="Person" htmlFor={`${ids}-off-person`}>
-        <select id={`${ids}-off-person`} value={person} onChange={valueOf(setPerson)}>
+        <select ref={personRef} id={`${ids}-off-person`} value={person} onChange={valueOf(setPerson)}>
           <option value="">Choose</option>
           {peopleOptions}
         </select>
@@ -81,19 +83,39 @@ export const TimeOffForm = memo(function TimeOffForm({
   );
 });
 
-/** The title of a one-time event on the date; emptied once added. */
-export const EventForm = memo(function EventForm({ ids, onAdd }: { ids: string; onAdd(title: string): void }) {
+/**
+ * The title of a one-time event on the date; emptied once added, which disables Add event, so the
+ * keyboard goes back to the title for the next one.
+ */
+export const EventForm = memo(function EventForm({
+  ids,
+  onAdd,
+  titleRef,
+}: {
+  ids: string;
+  onAdd(title: string): void;
+  titleRef: RefObject<HTMLInputElement | null>;
+}) {
   const [title, setTitle] = useState("");
+  // The new event's row above pushes the field down; once it is drawn, the field is brought back into sight.
+  const added = useRef(false);
+  useLayoutEffect(() => {
+    if (!added.current) return;
+    added.current = false;
+    titleRef.current?.scrollIntoView?.({ block: "nearest" });
+  });
   return (
     <div className="row">
       <Field label="One-time event" size="grow" htmlFor={`${ids}-event`}>
-        <input id={`${ids}-event`} type="text" placeholder="Training" value={title} onChange={valueOf(setTitle)} />
+        <input ref={titleRef} id={`${ids}-event`} type="text" placeholder="Training" value={title} onChange={valueOf(setTitle)} />
       </Field>
       <button
         type="button"
         className="ghost"
         disabled={title.trim() === ""}
         onClick={() => {
+          titleRef.current?.focus();
+          added.current = true;
           setTitle("");
           onAdd(title);
         }}

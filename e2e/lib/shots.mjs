@@ -1,0 +1,11 @@
+// Screenshots the desktop tests keep of what they check: set DOVANTA_E2E_OUT to a folder to keep them.
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+/** Writes the window's page as `<name>.png` into DOVANTA_E2E_OUT, when that is set. */
+export async function keepScreenshot(session, name) {
+  const folder = process.env.DOVANTA_E2E_OUT;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, `${name}.png`), await session.screenshot());
+}
