@@ -4,12 +4,10 @@
 // the month's column, the weekday names with them; and a name breaks between its words or after a
 // hyphen, never inside a word that fits on a line of its day.
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { startWithDataset } from "../lib/app.mjs";
 import { fixture } from "../lib/fixtures.mjs";
-import { dayColumnsInPage, inPage, monthRowFit, resizeWindow, wordsBrokenInPage } from "../lib/layout.mjs";
+import { dayColumnsInPage, inPage, keepShot, monthRowFit, resizeWindow, wordsBrokenInPage } from "../lib/layout.mjs";
 
 // The team shown by name, with long names, names with letters outside ASCII and double names with a
 // hyphen, each on leave all through the shown month, so they stand on every day whatever month the
@@ -44,12 +42,7 @@ after(async () => {
 });
 
 // Set DOVANTA_E2E_OUT to a folder to keep a screenshot of each size.
-async function keepShot(name) {
-  const folder = process.env.DOVANTA_E2E_OUT;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, `month-resize-${name}.png`), await app.session.screenshot());
-}
+const keep = (name) => keepShot(app.session, `month-resize-${name}`);
 
 describe("month grid while the window is resized", () => {
   it("fits every week to its days, keeps the day columns and breaks names only between words at each size, straight after the resize", async () => {
@@ -74,7 +67,7 @@ describe("month grid while the window is resized", () => {
     for (const [n, [width, height]] of sizes.entries()) {
       const at = `at ${width} x ${height} (step ${n + 1})`;
       await resizeWindow(session, width, height);
-      await keepShot(`${n}-${width}x${height}`);
+      await keep(`${n}-${width}x${height}`);
       const misfits = (await monthRowFit(session)).filter((row) => row.overflow > 1 || row.slack > 1);
       assert.deepEqual(misfits, [], at);
 
@@ -93,6 +86,6 @@ describe("month grid while the window is resized", () => {
     // The small window with the month scrolled sideways to Saturday.
     await resizeWindow(session, 1024, 700);
     await session.execute(`const column = document.querySelector(".month-layout > :first-child"); column.scrollLeft = column.scrollWidth;`);
-    await keepShot("scrolled-1024x700");
+    await keep("scrolled-1024x700");
   });
 });

@@ -1,5 +1,15 @@
 // Window size and layout probes of the real program's page.
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { waitFor } from "./webdriver.mjs";
+
+/** Keeps a screenshot of the window as `name`.png in the folder DOVANTA_E2E_OUT names, when it is set. */
+export async function keepShot(session, name) {
+  const folder = process.env.DOVANTA_E2E_OUT;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, `${name}.png`), await session.screenshot());
+}
 
 /** Resolves in the page after `n` animation frames, so what a change laid out has also been painted. */
 export function afterFrames(session, n = 2) {
