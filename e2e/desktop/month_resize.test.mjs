@@ -7,7 +7,8 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { startWithDataset } from "../lib/app.mjs";
 import { fixture } from "../lib/fixtures.mjs";
-import { dayColumnsInPage, inPage, keepShot, monthRowFit, resizeWindow, wordsBrokenInPage } from "../lib/layout.mjs";
+import { dayColumnsInPage, inPage, monthRowFit, resizeWindow, wordsBrokenInPage } from "../lib/layout.mjs";
+import { keepScreenshot } from "../lib/shots.mjs";
 
 // The team shown by name, with long names, names with letters outside ASCII and double names with a
 // hyphen, each on leave all through the shown month, so they stand on every day whatever month the
@@ -42,7 +43,7 @@ after(async () => {
 });
 
 // Set DOVANTA_E2E_OUT to a folder to keep a screenshot of each size.
-const keep = (name) => keepShot(app.session, `month-resize-${name}`);
+const keep = (name) => keepScreenshot(app.session, `month-resize-${name}`);
 
 describe("month grid while the window is resized", () => {
   it("fits every week to its days, keeps the day columns and breaks names only between words at each size, straight after the resize", async () => {

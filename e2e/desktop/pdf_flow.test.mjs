@@ -8,7 +8,8 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { answerWindow, otherWindow, startWithDataset } from "../lib/app.mjs";
-import { keepShot, resizeWindow } from "../lib/layout.mjs";
+import { resizeWindow } from "../lib/layout.mjs";
+import { keepScreenshot } from "../lib/shots.mjs";
 import { pdfInfo } from "../lib/pdf.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
@@ -86,7 +87,7 @@ test("Save as PDF from the print preview shows its notice at the left edge of th
   try {
     for (const [n, [width, height]] of [[1366, 900], [1024, 700], [1366, 900]].entries()) {
       await resizeWindow(session, width, height);
-      await keepShot(session, `pdf-notice-${n}-${width}x${height}`);
+      await keepScreenshot(session, `pdf-notice-${n}-${width}x${height}`);
       const at = await lefts();
       const apart = Object.entries(at).filter(([, left]) => Math.abs(left - at.bar) > 1);
       assert.deepEqual(apart, [], `at ${width} x ${height} (step ${n + 1}): ${JSON.stringify(at)}`);

@@ -1,15 +1,5 @@
 // Window size and layout probes of the real program's page.
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { waitFor } from "./webdriver.mjs";
-
-/** Keeps a screenshot of the window as `name`.png in the folder DOVANTA_E2E_OUT names, when it is set. */
-export async function keepShot(session, name) {
-  const folder = process.env.DOVANTA_E2E_OUT;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, `${name}.png`), await session.screenshot());
-}
 
 /** Resolves in the page after `n` animation frames, so what a change laid out has also been painted. */
 export function afterFrames(session, n = 2) {
@@ -146,8 +136,9 @@ export function unevenFieldRowsInPage(scope) {
   const uneven = [];
   let mixed = 0;
   for (const row of document.querySelectorAll(`${scope} .row`)) {
+    // The boxes the planner sees (a box drawn fully transparent only serves another).
     const boxes = [...row.querySelectorAll(".field input:not([type=checkbox]), .field select")].filter(
-      (box) => box.closest(".row") === row,
+      (box) => box.closest(".row") === row && getComputedStyle(box).opacity !== "0",
     );
     if (boxes.length < 2) continue;
     const kinds = new Set(boxes.map((box) => (box.tagName === "SELECT" ? "choice" : box.type)));
