@@ -1,7 +1,9 @@
-// The screens at the default window size (1280 x 860) in Chromium: the month view shows the whole week beside
-// the open-slots panel, and long shift codes and names without blanks wrap inside their boxes.
+// The screens at the default window size (1280 x 860) in Chromium: the month view keeps its day columns
+// beside the open-slots panel and scrolls them sideways, and long shift codes and names without blanks
+// wrap inside their boxes.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
+import { dayColumnsInPage, wordsBrokenInPage } from "../lib/layout.mjs";
 import { fixture, launchBrowser, previewDocument, seedStorage, startServer, STORAGE_KEY } from "./support.mjs";
 
 const LONG_CODE = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"; // 32 characters, no blank
@@ -52,26 +54,19 @@ const spills = (page, pairs) =>
 const pageWidth = (page) => page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
 
 describe("layout at the default window size", () => {
-  it("shows the whole week beside the open-slots panel, with a long shift code wrapped inside the panel", async () => {
+  it("keeps seven day columns of 108 px beside the open-slots panel, scrolled sideways with their weekday names, with a long shift code wrapped inside the panel", async () => {
     await atDefaultSize("#/month", async (page) => {
       await page.waitForSelector(".month-grid .month-cell");
       await page.locator(".gap-row strong", { hasText: LONG_CODE }).first().waitFor();
-      assert.equal(await pageWidth(page), 0, "the page is wider than the window");
-      const week = await page.evaluate(() => {
-        const column = document.querySelector(".month-layout > :first-child");
-        const saturday = document.querySelectorAll(".dow-row > *")[6].getBoundingClientRect();
-        const lastCell = document.querySelectorAll(".month-grid > *")[6].getBoundingClientRect();
-        return {
-          hidden: column.scrollWidth - column.clientWidth,
-          saturdayRight: saturday.right,
-          cellRight: lastCell.right,
-          columnRight: column.getBoundingClientRect().right,
-          panelLeft: document.querySelector(".month-layout > aside").getBoundingClientRect().left,
-        };
-      });
-      assert.equal(week.hidden, 0, `${week.hidden}px of the week are scrolled out of sight`);
-      assert.ok(week.saturdayRight <= week.columnRight && week.cellRight <= week.columnRight, JSON.stringify(week));
-      assert.ok(week.columnRight <= week.panelLeft, "the week runs under the panel");
+      const columns = await page.evaluate(dayColumnsInPage);
+      assert.deepEqual(columns.widths.filter((w) => w < 108), [], `day columns ${columns.widths}`);
+      assert.deepEqual(columns.misaligned, []);
+      assert.equal(columns.pageHidden, 0, "the page is wider than the window");
+      // 1,280 px leave the month's column 708 px: the week scrolls inside it, and all of it can be brought into sight.
+      assert.ok(columns.hidden > 0, `the week scrolls ${columns.hidden} px sideways`);
+      assert.ok(Math.abs(columns.lastGap) <= 1, `Saturday ends ${columns.lastGap} px before the column`);
+      assert.equal(columns.underPanel, 0, "the week runs under the panel");
+      assert.deepEqual(await page.evaluate(wordsBrokenInPage, ".month-grid .line"), [], "words broken inside");
       const spill = await spills(page, [["slot title", ".gap-row strong", "aside"]]);
       assert.ok(spill["slot title"] <= 0, `the slot's title spills ${spill["slot title"]}px out of the panel`);
       // The panel makes the page far taller than the window; the rail still runs down all of it.

@@ -1,6 +1,7 @@
 // The setup wizard of a first start in the browser preview, in Chromium.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
+import { unevenFieldRowsInPage } from "../lib/layout.mjs";
 import { launchBrowser, startServer, STORAGE_KEY } from "./support.mjs";
 
 let server;
@@ -33,6 +34,9 @@ describe("setup wizard in the browser preview", () => {
       await select(page, "Show people on the schedule by").selectOption("name");
       await next(page);
       await next(page);
+      // Each row's Type choice box stands as tall as, and level with, the ID and Name boxes beside it.
+      const rows = await page.evaluate(unevenFieldRowsInPage, ".wizard");
+      assert.deepEqual(rows, { uneven: [], mixed: 3 });
       const names = page.getByLabel("Name", { exact: true });
       await names.nth(0).fill("Ann");
       await names.nth(1).fill("Bo");

@@ -3,11 +3,12 @@
 // again over a schedule with a saved month asks through the shell's message box before it replaces
 // anything; in a small window each step opens at its top, a refused Finish shows its message in
 // sight, and after Finish every view the rail moves to opens at its top, while "Open day" in the
-// review leaves the review where it was.
+// review leaves the review where it was; the choice boxes in a row of fields stand as tall as the
+// text boxes beside them.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { answerWindow, countQuestionAnswers, invokeInPage, otherWindow, startApp, startWithDataset } from "../lib/app.mjs";
-import { afterFrames, resizeWindow } from "../lib/layout.mjs";
+import { afterFrames, inPage, resizeWindow, unevenFieldRowsInPage } from "../lib/layout.mjs";
 import { keepScreenshot } from "../lib/shots.mjs";
 import { KEY, waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
@@ -49,6 +50,16 @@ const typeInto = (label, n, value, session = app.session) =>
     [label, n, value],
   );
 
+/**
+ * Checks that each row of fields in the wizard has its choice, text and number boxes at one height and
+ * top edge, and that `mixed` rows (at least) hold a choice box beside another kind of box.
+ */
+async function assertEvenFieldRows(session, where, mixed = 1) {
+  const rows = await inPage(session, unevenFieldRowsInPage, ".wizard");
+  assert.deepEqual(rows.uneven, [], where);
+  assert.ok(rows.mixed >= mixed, `${where}: ${rows.mixed} rows hold a choice box beside another box`);
+}
+
 test("the wizard's Finish replaces the new database's dataset and the month view shows the team", async () => {
   const { session } = app;
   await waitFor(() => session.execute("return !!document.querySelector('.wizard')"), { what: "the wizard", timeoutMs: 60000 });
@@ -59,7 +70,13 @@ test("the wizard's Finish replaces the new database's dataset and the month view
   await click("Next");
   await click("Next");
   for (const [row, id] of ["1", "2", "3"].entries()) await typeInto("ID", row, id);
+  await resizeWindow(session, 1366, 900);
+  await keepScreenshot(session, "wizard-people-1366x900");
+  await assertEvenFieldRows(session, "the People step at 1366 x 900", 3);
   await click("Next");
+  await click("Add rule");
+  // Crews (text and number boxes), full-timers and weekday rules (choice boxes only).
+  await assertEvenFieldRows(session, "the Rotation step at 1366 x 900", 0);
   await click("Next");
   await waitFor(() => session.execute("return !!document.querySelector('.sheet-wrap .print-sheet')"), { what: "the preview" });
   // Finish sits under the tall preview: the planner scrolls down to it.
@@ -154,6 +171,8 @@ test("at 1024 x 700 each step opens at its top, and a refused Finish below the p
     await pressAtBottom("Next");
     await typeInto("ID", 0, "7", session);
     await typeInto("ID", 1, "7", session);
+    await keepScreenshot(session, "wizard-people-1024x700");
+    await assertEvenFieldRows(session, "the People step at 1024 x 700", 3);
     for (const heading of ["Rotation and crews", "Preview"]) {
       await pressAtBottom("Next");
       assert.equal(await session.execute("return document.querySelector('.wizard .card h2').textContent"), heading);

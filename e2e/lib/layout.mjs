@@ -50,3 +50,105 @@ export function monthRowFit(session) {
     }
     return rows;`);
 }
+
+/**
+ * In the page: the month's day columns as the planner sees them. `widths` are the first week's seven
+ * cells; `misaligned` lists weekday names whose edges differ from their column's by more than the grid's border, with the month's own
+ * column at its start and scrolled sideways to its end; `hidden` is how far that column scrolls sideways,
+ * `pageHidden` how far the whole page does; `lastGap` is the space between Saturday and the column's
+ * right edge when scrolled to the end (0: the whole week can be brought into sight); `underPanel` how far
+ * the column runs under the open-slots panel beside it. A plain function, for WebDriver and Playwright.
+ */
+export function dayColumnsInPage() {
+  const column = document.querySelector(".month-layout > :first-child");
+  const panel = document.querySelector(".month-layout > .panel").getBoundingClientRect();
+  const names = [...document.querySelectorAll(".dow-row > *")];
+  const cells = [...document.querySelectorAll(".month-grid > *")].slice(0, 7);
+  const round = (n) => Math.round(n * 10) / 10;
+  const misaligned = [];
+  const compare = (where) =>
+    names.forEach((name, i) => {
+      const a = name.getBoundingClientRect();
+      const b = cells[i].getBoundingClientRect();
+      // Within the grid's 1 px left border, which the weekday row does not have.
+      if (Math.abs(a.left - b.left) > 1.5 || Math.abs(a.right - b.right) > 1.5)
+        misaligned.push(`${name.textContent} ${where}: ${round(a.left)}-${round(a.right)} over ${round(b.left)}-${round(b.right)}`);
+    });
+  const start = column.scrollLeft;
+  compare("at the start");
+  column.scrollLeft = column.scrollWidth;
+  compare("scrolled to the end");
+  const box = column.getBoundingClientRect();
+  const lastGap = round(box.right - cells[6].getBoundingClientRect().right);
+  column.scrollLeft = start;
+  const beside = panel.top < box.bottom && panel.bottom > box.top;
+  return {
+    widths: cells.map((cell) => round(cell.getBoundingClientRect().width)),
+    misaligned,
+    hidden: column.scrollWidth - column.clientWidth,
+    pageHidden: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+    lastGap,
+    underPanel: beside ? round(Math.max(0, box.right - panel.left)) : 0,
+  };
+}
+
+/**
+ * In the page: the words of the elements that `selector` finds (each holding one text) that are broken
+ * across lines although they fit on one line of their element. A word here runs up to a blank or
+ * through a hyphen, the places where a line may break; its line boxes come from Range.getClientRects.
+ * Returns [{text, word, width, room}] (empty when every break is between words or after a hyphen, or
+ * inside a word wider than its element). A plain function, for WebDriver and Playwright.
+ */
+export function wordsBrokenInPage(selector) {
+  const found = [];
+  for (const element of document.querySelectorAll(selector)) {
+    const text = element.firstChild;
+    if (!text || text.nodeType !== Node.TEXT_NODE) continue;
+    const style = getComputedStyle(element);
+    const room = element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    for (const match of text.data.matchAll(/[^\s-]+-*|-+/g)) {
+      const range = document.createRange();
+      range.setStart(text, match.index);
+      range.setEnd(text, match.index + match[0].length);
+      const boxes = [...range.getClientRects()].filter((box) => box.width > 0);
+      const tops = boxes.map((box) => box.top).sort((a, b) => a - b);
+      const lines = tops.filter((top, i) => i === 0 || top - tops[i - 1] > 2).length;
+      const width = boxes.reduce((sum, box) => sum + box.width, 0);
+      if (lines > 1 && width <= room + 0.5)
+        found.push({ text: text.data, word: match[0], width: Math.round(width), room: Math.round(room) });
+    }
+  }
+  return found;
+}
+
+/** Runs a page function of this file in the real program's page through WebDriver. */
+export function inPage(session, fn, ...args) {
+  return session.execute(`return (${fn.toString()})(...arguments);`, args);
+}
+
+/**
+ * In the page: every row of fields (".row" inside `scope`) whose one-line boxes (text, number, date
+ * and choice boxes) are not all of one height and top edge, as [{boxes}] with each box's kind, height
+ * and top; and `mixed`, how many rows hold a choice box beside another kind of box (so that a check
+ * of an empty list says something). A plain function, for WebDriver and Playwright.
+ */
+export function unevenFieldRowsInPage(scope) {
+  const uneven = [];
+  let mixed = 0;
+  for (const row of document.querySelectorAll(`${scope} .row`)) {
+    // The boxes the planner sees (a box drawn fully transparent only serves another).
+    const boxes = [...row.querySelectorAll(".field input:not([type=checkbox]), .field select")].filter(
+      (box) => box.closest(".row") === row && getComputedStyle(box).opacity !== "0",
+    );
+    if (boxes.length < 2) continue;
+    const kinds = new Set(boxes.map((box) => (box.tagName === "SELECT" ? "choice" : box.type)));
+    if (kinds.has("choice") && kinds.size > 1) mixed += 1;
+    const sizes = boxes.map((box) => box.getBoundingClientRect());
+    const first = sizes[0];
+    if (sizes.some((box) => Math.abs(box.height - first.height) > 0.5 || Math.abs(box.top - first.top) > 0.5))
+      uneven.push({
+        boxes: boxes.map((box, i) => `${box.tagName === "SELECT" ? "choice" : box.type} ${sizes[i].height} at ${Math.round(sizes[i].top)}`),
+      });
+  }
+  return { uneven, mixed };
+}
