@@ -63,6 +63,16 @@ std::optional<dv::LockHolder> await_holder(dv::FileIdentity lock) {
   return std::nullopt;
 }
 
+// Whether the lock is free again: a killed holder's child (flock's sleep) may keep it a moment after
+// flock itself has been reaped, and the system still lists it under flock's number until then.
+bool await_free(const fs::path& file) {
+  for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
+    if (!dv::find_lock_holder(identity_of(file))) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
 TEST(LockHolder, AProgramThatIsNotDovantaIsNamedWithItsProcessAndUser) {
   dv::test::TempDir tmp;
   ::chmod(tmp.path().c_str(), 0755);
@@ -86,6 +96,7 @@ TEST(LockHolder, AProgramThatIsNotDovantaIsNamedWithItsProcessAndUser) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    ASSERT_TRUE(await_free(file)) << "the previous case's lock is gone";
     const FlockCommand flock(file, c.user);
     const std::optional<dv::LockHolder> holder = await_holder(identity_of(file));
     ASSERT_TRUE(holder);

@@ -1,9 +1,14 @@
 // An open file descriptor, closed with the object.
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/file_steps.hpp"
+#include "base/result.hpp"
 
 namespace dv {
 
@@ -26,5 +31,16 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// A file that the program has just made itself, and its name in its folder.
+struct NewFile {
+  FileDescriptor file;
+  std::string name;
+};
+
+// Makes a new file for reading and writing in the folder open as `folder`, named `prefix`, 16 hex
+// digits no one can guess and `suffix`, with `mode` less the umask: created exclusively, no link
+// followed, another name tried while one is taken. The system's text when none can be made.
+Result<NewFile> create_fresh_file(int folder, std::string_view prefix, std::string_view suffix, mode_t mode);
 
 }  // namespace dv

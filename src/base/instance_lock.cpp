@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 #include <system_error>
 
 #include "base/lock_holder.hpp"
@@ -161,17 +159,10 @@ Status InstanceLock::open_file() {
 
 // Puts a new lock file of this user's alone, locked already, at the lock's name in one step.
 Status InstanceLock::replace_file() {
-  std::random_device random;
-  FileDescriptor fresh;
-  std::string name;
-  for (int attempt = 0; !fresh.is_open(); ++attempt) {
-    char suffix[20];
-    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-    name = kLockName + suffix;
-    fresh =
-        FileDescriptor(::openat(folder_.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fresh.is_open() && (errno != EEXIST || attempt >= 100)) return fail(os_error_text(errno));
-  }
+  Result<NewFile> made = create_fresh_file(folder_.get(), kLockName + ".", "", 0600);
+  if (!made) return fail(made.error());
+  FileDescriptor fresh = std::move(made->file);
+  const std::string& name = made->name;
   int error = lock_now(fresh.get());
   if (error == 0 && ::renameat(folder_.get(), name.c_str(), folder_.get(), kLockName.c_str()) != 0) error = errno;
   if (error != 0) {

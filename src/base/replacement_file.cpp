@@ -5,37 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 #include <utility>
 
 #include "base/os_error.hpp"
 
 namespace dv {
 
-namespace {
-
-// A hidden name that no other program uses, different at each try.
-std::string fresh_name() {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  char name[40];
-  std::snprintf(name, sizeof name, ".dovanta-%016llx.part", static_cast<unsigned long long>(random()));
-  return name;
-}
-
-}  // namespace
-
 Result<ReplacementFile> ReplacementFile::create_in(const std::filesystem::path& folder, mode_t mode) {
   FileDescriptor opened_folder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!opened_folder.is_open()) return fail(os_error_text(errno));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = fresh_name();
-    FileDescriptor file(::openat(opened_folder.get(), name.c_str(),
-                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
-    if (file.is_open()) return ReplacementFile(std::move(opened_folder), std::move(file), std::move(name));
-    if (errno != EEXIST) return fail(os_error_text(errno));
-  }
-  return fail(os_error_text(EEXIST));
+  // A hidden name that no other program uses.
+  Result<NewFile> made = create_fresh_file(opened_folder.get(), ".dovanta-", ".part", mode);
+  if (!made) return fail(made.error());
+  return ReplacementFile(std::move(opened_folder), std::move(made->file), std::move(made->name));
 }
 
 ReplacementFile::ReplacementFile(FileDescriptor folder, FileDescriptor file, std::string own_name)

@@ -130,9 +130,8 @@ void Shell::run(Application& app) {
   impl_->app = &app;
   // Ahead of every other source, so nothing (a WebDriver connection included) finds no window.
   g_idle_add_full(G_PRIORITY_HIGH, &on_loop_ready, impl_.get(), nullptr);
-  for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
-    impl_->signal_sources[i] = g_unix_signal_add(kTerminationSignals[i], &on_termination_signal, impl_.get());
-  }
+  // The watches stay for the program's life: every later signal is counted (see on_termination_signal).
+  for (int signal : kTerminationSignals) g_unix_signal_add(signal, &on_termination_signal, impl_.get());
   answer_show_requests(*impl_);
   Shell::Impl* shell = impl_.get();
   on_display_loss([shell] { send_exit(*shell); });

@@ -42,7 +42,6 @@ struct Shell::Impl {
   unsigned signals = 0;    // termination signals received
   unsigned settle_round = 0;  // counts the page settles of closes; the answer of an earlier one is ignored
   GtkWidget* close_question = nullptr;  // the question about unsaved changes while it is shown
-  guint signal_sources[3] = {0, 0, 0};  // the termination-signal watches
 
   // The close has begun (and has not been called off).
   bool closing() const { return close_step != CloseStep::Open; }

@@ -1,7 +1,7 @@
 // A labelled date box that takes a date typed as text, in the locale's form (12/28/2026), and hands the
 // stored form ("YYYY-MM-DD", or empty) to onText. The engine's calendar is a button away.
-import { useId, useMemo, useRef, useState, type InputHTMLAttributes } from "react";
-import { dateFormOf, dateHint, dateText, readDateText } from "./dateText";
+import { useId, useRef, useState, type InputHTMLAttributes } from "react";
+import { dateHint, dateText, pageDateForm, readDateText } from "./dateText";
 import { Field, type FieldFrame } from "./Field";
 
 export const PICK_DATE = "Choose a date";
@@ -40,7 +40,7 @@ export function TypedDateField({
   onBlur,
   ...input
 }: FieldFrame & TextAttributes & { value: string; onText(text: string): void; emptyText?: string }) {
-  const form = useMemo(() => dateFormOf(), []);
+  const form = pageDateForm();
   const hint = dateHint(form);
   const ownId = useId();
   const boxId = id ?? `${ownId}-date`;

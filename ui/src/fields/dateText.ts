@@ -12,6 +12,14 @@ export interface DateForm {
 
 export const US_FORM: DateForm = { order: ["month", "day", "year"], separator: "/" };
 
+let pageForm: DateForm | null = null;
+
+/** The page's own numeric date form (dateFormOf with no locale), worked out once: it does not change while the page runs. */
+export function pageDateForm(): DateForm {
+  pageForm ??= dateFormOf();
+  return pageForm;
+}
+
 /** What a typed text stands for: no date (an empty box), a stored date, or nothing a date box can keep. */
 export type DateReading = { kind: "empty" } | { kind: "date"; date: string } | { kind: "invalid" };
 
