@@ -91,7 +91,11 @@ async function showView(label, ready) {
   await waitFor(() => inPage(`return !!(${ready})`), { what: `the ${label} screen` });
 }
 
-/** Waits until the box with that label draws nothing but its background (or, with `drawn`, something more). */
+/**
+ * Waits until the box with that label draws nothing but its white background (or, with `drawn`,
+ * something more). A frame taken before the window shows the box (the screen before, or the box
+ * mid-scroll) is another colour, so the wait is for white itself.
+ */
 async function boxLooks(label, { drawn = false, scope = "document" } = {}) {
   const area = await inPage(
     `const input = dateBox(arguments[0], ${scope});
@@ -99,13 +103,19 @@ async function boxLooks(label, { drawn = false, scope = "document" } = {}) {
      return textArea(input);`,
     [label],
   );
-  return waitFor(
-    () => {
-      const colours = coloursIn(run.mainId, area);
-      return (colours.length > 1) === drawn ? colours : null;
-    },
-    { what: `the ${label} box to look ${drawn ? "filled in" : "empty"} (${JSON.stringify(area)})` },
-  );
+  let seen = [];
+  try {
+    return await waitFor(
+      () => {
+        seen = coloursIn(run.mainId, area);
+        const looks = drawn ? seen.length > 1 : seen.length === 1 && seen[0] === "ffffff";
+        return looks ? seen : null;
+      },
+      { what: `the ${label} box to look ${drawn ? "filled in" : "empty"} (${JSON.stringify(area)})` },
+    );
+  } catch (error) {
+    throw new Error(`${error.message}; the colours last seen there: ${JSON.stringify(seen)}`);
+  }
 }
 
 /**
@@ -131,8 +141,8 @@ const messageOf = (label, scope = "document") =>
 describe("date boxes in the desktop program", () => {
   it("time off: empty Start and End show no date; a set date and a box being typed into show what they hold", async () => {
     await showView("Time off", `dateBox("Start")`);
-    assert.deepEqual(await boxLooks("Start"), ["ffffff"]);
-    assert.deepEqual(await boxLooks("End"), ["ffffff"]);
+    await boxLooks("Start");
+    await boxLooks("End");
     assert.equal(await inPage(`return document.querySelector(".card .row + p.help").textContent;`), "Choose a start and an end date.");
 
     await inPage(`
@@ -165,8 +175,8 @@ describe("date boxes in the desktop program", () => {
       style.textContent = ".date-box input::placeholder { color: transparent !important; } .date-box::after { visibility: hidden !important; }";
       document.head.append(style);`);
     try {
-      assert.deepEqual(await boxLooks("From", { scope: rule }), ["ffffff"]);
-      assert.deepEqual(await boxLooks("To", { scope: rule }), ["ffffff"]);
+      await boxLooks("From", { scope: rule });
+      await boxLooks("To", { scope: rule });
     } finally {
       await inPage(`document.getElementById("words-hidden").remove();`);
     }
