@@ -103,7 +103,12 @@ async function twoStates(name = "medium") {
   await showScreen("Settings", "#backups");
   await inPage(`typeInto(box("Subtitle"), "Subtitle of state B")`);
   await pageSettled(app.session);
-  assert.equal(setting(dataFile(), "subtitle"), "Subtitle of state B");
+  const stored = setting(dataFile(), "subtitle");
+  if (stored !== "Subtitle of state B") {
+    // What the screen says then tells a refused or failed save from one that was never asked for.
+    const screen = await inPage(`return { subtitle: box("Subtitle").value, notices: [...document.querySelectorAll("[role=status], [role=alert], .error-text")].map((e) => e.textContent) }`);
+    assert.fail(`the file holds the subtitle ${JSON.stringify(stored)} once the saves have settled; the screen: ${JSON.stringify(screen)}`);
+  }
   return { a, b: { name: "Name of state B", subtitle: "Subtitle of state B" } };
 }
 
