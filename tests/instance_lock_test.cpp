@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -12,8 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <random>
+#include <thread>
+#include <vector>
 
 #include "base/instance_lock.hpp"
 #include "command_test_support.hpp"
@@ -330,6 +336,113 @@ TEST(InstanceLock, ALockFileOthersCouldOpenIsReplacedOnceNoProgramOfThePlannerHo
     if (c.expected == State::HeldElsewhere) {
       EXPECT_EQ(planner_start(State::Held), 0);
     }
+  }
+}
+
+
+// Starts released at one moment, each after a pause of its own of up to 0.4 ms (so that over many
+// trials every step of one meets every step of another), running what a start runs: the
+// constructor, then a retry 50 ms later while the lock is held elsewhere. No start lets go of what
+// it holds before the trial ends, so two starts that report holding the lock held it at the same
+// moment. Gives the number of holders, or -1 (with the reason) when a start could not report.
+int holders_when_started_together(const fs::path& data, int starts, std::mt19937& random, std::string& why) {
+  int go[2], report[2];
+  if (::pipe(go) != 0 || ::pipe(report) != 0) {
+    why = "no pipe";
+    return -1;
+  }
+  std::vector<pid_t> children;
+  for (int i = 0; i < starts; ++i) {
+    const auto pause = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 400)(random));
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(go[1]);
+      ::close(report[0]);
+      char byte;
+      (void)::read(go[0], &byte, 1);  // the end of the pipe releases every start at once
+      std::this_thread::sleep_for(pause);
+      dv::InstanceLock lock(data);
+      if (lock.state() == State::HeldElsewhere) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a start's own pace
+        lock.try_again();
+      }
+      const char mark = lock.state() == State::Held ? 'H' : lock.state() == State::HeldElsewhere ? 'E' : 'U';
+      (void)::write(report[1], &mark, 1);
+      for (;;) ::pause();  // holds what it has until the trial ends
+    }
+    if (child > 0) children.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(report[1]);
+  ::close(go[1]);
+  int holders = 0;
+  std::string marks;
+  while (marks.size() < children.size()) {
+    pollfd ready{report[0], POLLIN, 0};
+    char mark = 0;
+    if (::poll(&ready, 1, 60'000) != 1 || ::read(report[0], &mark, 1) != 1) break;
+    marks.push_back(mark);
+    holders += mark == 'H';
+  }
+  ::close(report[0]);
+  for (const pid_t child : children) ::kill(child, SIGKILL);
+  for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+  if (static_cast<int>(marks.size()) != starts || marks.find('U') != std::string::npos) {
+    why = "of " + std::to_string(starts) + " starts, " + std::to_string(children.size()) + " began and reported \"" +
+          marks + "\" within a minute (H held, E held elsewhere, U no lock)";
+    return -1;
+  }
+  return holders;
+}
+
+// Exactly one of several starts at one moment holds the lock, however their steps interleave, also
+// while a lock file that others could open (as an earlier version left it) is replaced.
+TEST(InstanceLock, StartsAtOneMomentGiveExactlyOneHolder) {
+  const struct {
+    const char* what;
+    std::optional<mode_t> lock_file;
+    bool held_by_another_user;
+    int trials;
+  } cases[] = {
+      {"a lock file as an earlier version left it", 0644, false, 150},
+      {"a lock file as an earlier version left it, locked by another user", 0644, true, 30},
+      {"a lock file of the user's alone", 0600, false, 30},
+      {"no lock file yet", std::nullopt, false, 30},
+  };
+  constexpr int kStarts = 3;
+  std::mt19937 random(20261216);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.held_by_another_user && !dv::test::can_be_another_user()) {
+      std::printf("not run: %s (%s)\n", c.what, kNeedsRoot);
+      continue;
+    }
+    std::map<int, int> trials_by_holders;
+    for (int trial = 0; trial < c.trials; ++trial) {
+      dv::test::TempDir tmp;
+      const fs::path data = tmp.path() / "Dovanta";
+      const fs::path file = data / dv::kLockFileName;
+      fs::create_directories(data);
+      ::chmod(tmp.path().c_str(), 0755);  // another user may reach the lock file
+      if (c.lock_file) {
+        dv::test::write_file(file, "");
+        ASSERT_EQ(::chmod(file.c_str(), *c.lock_file), 0);
+      }
+      std::optional<LockedElsewhere> other;
+      if (c.held_by_another_user) {
+        other.emplace(file, dv::test::kOtherUser);
+        ASSERT_TRUE(other->locked());
+      }
+      std::string why;
+      const int holders = holders_when_started_together(data, kStarts, random, why);
+      ASSERT_GE(holders, 0) << "trial " << trial << ": " << why;
+      ++trials_by_holders[holders];
+    }
+    std::string outcome;
+    for (const auto& [holders, trials] : trials_by_holders) {
+      outcome += " " + std::to_string(trials) + " with " + std::to_string(holders) + " holders;";
+    }
+    EXPECT_EQ(trials_by_holders[1], c.trials) << "of " << c.trials << " trials:" << outcome;
   }
 }
 

@@ -18,30 +18,38 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kLockName(kLockFileName);
+const std::string kSwapName(kLockSwapName);
 
 // How often the name may turn out to lead to another file than the one just locked before the
 // lock gives up (only someone who keeps replacing the file could make that happen).
 constexpr int kSettleAttempts = 16;
 
-// The lock file opened without following a link put in its place and without waiting on a FIFO;
-// read access is enough for flock(), write access serves a file that only allows writing.
-int open_lock_file(int folder, int create) {
+// A file of the lock's opened without following a link put in its place and without waiting on a
+// FIFO; read access is enough for flock(), write access serves a file that only allows writing.
+int open_lock_file(int folder, const std::string& name, int create) {
   const int flags = create | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::openat(folder, kLockName.c_str(), O_RDONLY | flags, 0600);
-  if (fd < 0 && errno == EACCES) fd = ::openat(folder, kLockName.c_str(), O_WRONLY | flags, 0600);
+  int fd = ::openat(folder, name.c_str(), O_RDONLY | flags, 0600);
+  if (fd < 0 && errno == EACCES) fd = ::openat(folder, name.c_str(), O_WRONLY | flags, 0600);
   return fd;
 }
 
 // The lock file, made when missing; `made` tells whether this call made it.
 int open_or_make_lock_file(int folder, bool& made) {
   for (;;) {
-    int fd = open_lock_file(folder, 0);
+    int fd = open_lock_file(folder, kLockName, 0);
     if (fd >= 0 || errno != ENOENT) return fd;
-    fd = open_lock_file(folder, O_CREAT | O_EXCL);
+    fd = open_lock_file(folder, kLockName, O_CREAT | O_EXCL);
     made = fd >= 0;
     if (fd >= 0 || errno != EEXIST) return fd;
     // another start made it in between: open that one
   }
+}
+
+// Whether `name` in the folder leads to the file `file` (a link there leads nowhere).
+bool name_leads_to(int folder, const std::string& name, const FileIdentity& file) {
+  struct stat at_name {};
+  if (::fstatat(folder, name.c_str(), &at_name, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return FileIdentity{at_name.st_dev, at_name.st_ino} == file;
 }
 
 int lock_now(int fd) {
@@ -88,8 +96,8 @@ InstanceLock::State InstanceLock::try_again() {
   return state_;
 }
 
-// One look at the lock: take it when free; replace a file that is not this user's alone once no
-// program of this user can hold it; and count a lock only on the file the name leads to now.
+// One look at the lock: take it when free, counting it only on the file the name leads to; and
+// replace a file that is not this user's alone once no program of this user can hold it.
 void InstanceLock::settle() {
   for (int attempt = 0; attempt < kSettleAttempts; ++attempt) {
     if (!file_.is_open() && !unopenable_foreign_file_) {
@@ -108,6 +116,12 @@ void InstanceLock::settle() {
         return;
       }
       free = error == 0;
+      // A file that another start has put a new one in place of counts for nothing, free or not:
+      // let it go (and its lock with it) and look at the file the name leads to now.
+      if (!name_leads_to(folder_.get(), kLockName, file_.identity())) {
+        file_ = FileDescriptor();
+        continue;
+      }
     }
     // Another user's process is never this user's program, and no program of this user can have
     // opened a file it cannot open.
@@ -116,16 +130,21 @@ void InstanceLock::settle() {
       return holder && holder->uid && *holder->uid != ::geteuid();
     };
     if (unopenable_foreign_file_ || (open_to_others_ && (free || held_by_another_user()))) {
-      if (Status replaced = replace_file(); !replaced) {
+      const Result<Replacement> replaced = replace_file();
+      if (!replaced) {
         error_ = replaced.error();
         state_ = State::Unavailable;
         return;
       }
-      continue;  // the new file is locked already; check that the name still leads to it
-    }
-    if (!file_is_at_its_name()) {
-      file_ = FileDescriptor();  // the name leads to another file now: that one counts
-      continue;
+      if (*replaced == Replacement::Busy) {
+        state_ = State::HeldElsewhere;  // another start is replacing it; the next look finds its file
+        return;
+      }
+      if (*replaced == Replacement::NameMoved) {
+        file_ = FileDescriptor();
+        unopenable_foreign_file_.reset();
+      }
+      continue;  // look at the new file (locked already when it is this start's)
     }
     state_ = free ? State::Held : State::HeldElsewhere;
     return;
@@ -144,7 +163,7 @@ Status InstanceLock::open_file() {
     struct stat info {};
     if (error == EACCES && ::fstatat(folder_.get(), kLockName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(info.st_mode) && info.st_uid != ::geteuid()) {
-      unopenable_foreign_file_ = true;
+      unopenable_foreign_file_ = FileIdentity{info.st_dev, info.st_ino};
       return {};
     }
     return fail(os_error_text(error));
@@ -157,8 +176,27 @@ Status InstanceLock::open_file() {
   return {};
 }
 
-// Puts a new lock file of this user's alone, locked already, at the lock's name in one step.
-Status InstanceLock::replace_file() {
+// Puts a new lock file of this user's alone, locked already, at the lock's name in one step, in
+// place of the file judged replaceable. Replacements happen one at a time, under the flock() of a
+// second file of this user's alone beside the lock, and only while the name still leads to the
+// file judged: of several starts that judged one file, the first replaces it and the others find
+// the name leading to its new file.
+Result<InstanceLock::Replacement> InstanceLock::replace_file() {
+  const FileIdentity judged = unopenable_foreign_file_ ? *unopenable_foreign_file_ : file_.identity();
+  FileDescriptor swap(open_lock_file(folder_.get(), kSwapName, O_CREAT));
+  if (!swap.is_open()) return fail(os_error_text(errno));
+  struct stat info {};
+  if (::fstat(swap.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+      (info.st_mode & 077) != 0) {
+    return fail((data_folder_ / kSwapName).string() + " is not a plain file of this user's alone");
+  }
+  if (const int error = lock_now(swap.get()); error != 0) {
+    if (error != EWOULDBLOCK) return fail(os_error_text(error));
+    return Replacement::Busy;
+  }
+  if (!name_leads_to(folder_.get(), kSwapName, swap.identity())) return Replacement::Busy;
+  if (!name_leads_to(folder_.get(), kLockName, judged)) return Replacement::NameMoved;
+
   Result<NewFile> made = create_fresh_file(folder_.get(), kLockName + ".", "", 0600);
   if (!made) return fail(made.error());
   FileDescriptor fresh = std::move(made->file);
@@ -171,14 +209,8 @@ Status InstanceLock::replace_file() {
   }
   file_ = std::move(fresh);
   open_to_others_ = false;
-  unopenable_foreign_file_ = false;
-  return {};
-}
-
-bool InstanceLock::file_is_at_its_name() const {
-  struct stat at_name {};
-  if (::fstatat(folder_.get(), kLockName.c_str(), &at_name, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return FileIdentity{at_name.st_dev, at_name.st_ino} == file_.identity();
+  unopenable_foreign_file_.reset();
+  return Replacement::Done;
 }
 
 bool InstanceLock::data_folder_is_new() const {
@@ -186,7 +218,9 @@ bool InstanceLock::data_folder_is_new() const {
   return made_folder_ || (!made_file_ && holds_nothing_but_the_lock(data_folder_));
 }
 
-bool is_running_program_file(const fs::path& name) { return name == kLockFileName || name == kShowSocketName; }
+bool is_running_program_file(const fs::path& name) {
+  return name == kLockFileName || name == kLockSwapName || name == kShowSocketName;
+}
 
 bool holds_nothing_but_the_lock(const fs::path& data_folder) {
   std::error_code ec;

@@ -8,8 +8,9 @@
 // Whoever can open a file can flock() it, so the lock file is this user's alone (mode 0600). One
 // that another user could open (left by an earlier version, or made by someone else) is replaced
 // by a new one, once no program of this user holds it: a descriptor someone opened earlier then
-// locks a file that no start looks at any more. A lock counts only while the name still leads to
-// the locked file.
+// locks a file that no start looks at any more. A lock counts only on the file the name leads to
+// once it is locked, and only one start at a time replaces the file (under the lock of a second
+// file beside it), so of several starts at one moment exactly one holds the lock.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +24,8 @@
 namespace dv {
 
 inline constexpr std::string_view kLockFileName = ".dovanta-lock";
+// Beside the lock file: its flock() lets one start at a time replace the lock file.
+inline constexpr std::string_view kLockSwapName = ".dovanta-lock-swap";
 // The running program's socket for later starts, beside the lock file (see show_requests.hpp).
 inline constexpr std::string_view kShowSocketName = ".dovanta-show";
 
@@ -57,10 +60,14 @@ class InstanceLock {
   bool data_folder_is_new() const;
 
  private:
+  enum class Replacement {
+    Done,       // the new file, locked, is at the lock's name
+    NameMoved,  // the name no longer leads to the file judged: look again
+    Busy,       // another start is replacing the file right now
+  };
   void settle();
   Status open_file();
-  Status replace_file();
-  bool file_is_at_its_name() const;
+  Result<Replacement> replace_file();
 
   std::filesystem::path data_folder_;
   FileDescriptor folder_;
@@ -69,8 +76,8 @@ class InstanceLock {
   FileDescriptor file_;  // closing it drops the lock
   // The open file is not this user's alone (another user owns it, or may open it).
   bool open_to_others_ = false;
-  // The lock file is another user's and cannot be opened at all.
-  bool unopenable_foreign_file_ = false;
+  // The lock file is another user's and cannot be opened at all: which file it is.
+  std::optional<FileIdentity> unopenable_foreign_file_;
   State state_ = State::Unavailable;
   std::string error_;
 };
