@@ -2,15 +2,18 @@
 // copy, every refusal of the restore, the rollback, the restore over a file SQLite cannot read,
 // and the guard that keeps a queued save from undoing either command.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <thread>
@@ -397,36 +400,129 @@ TEST(RestoreMemory, AGigabyteFileIsRestoredInLittleMemory) {
   EXPECT_EQ(dv::test::query_file(documents / "Dovanta" / "rostavo.sqlite", "SELECT count(*) FROM person"), "40\n");
 }
 
-// The off-PC copy is written into a new file that the copy itself made, through that file only:
-// a link put at its name right after it was made does not take the copy elsewhere, a FIFO does
-// not hold it, and the reply says that the copy is not where it should be.
+// The copy is written only into a file it made itself, and takes its dated name from nothing
+// else: a link or FIFO put in place of that file while it is written, or standing at the dated
+// name, is never followed or opened and stays as it was; no copy appears and no time is recorded.
 TEST_F(OffpcRestore, TheCopyIsWrittenOnlyIntoTheFileItMadeWhateverIsPutAtItsName) {
   const fs::path elsewhere = tmp.path() / "elsewhere.sqlite";
-  const fs::path link = tmp.path() / "link";
-  fs::create_symlink(elsewhere, link);
-  const fs::path fifo = tmp.path() / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  for (const fs::path& replacement : {link, fifo}) {
-    SCOPED_TRACE(replacement.filename().string());
-    const fs::path folder = tmp.path() / ("usb-" + replacement.filename().string());
-    fs::path target;  // known once the copy has made it
+  const auto put = [&](bool link, const fs::path& at) {
+    if (link) {
+      fs::create_symlink(elsewhere, at);
+    } else {
+      ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+    }
+  };
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a FIFO");
+    const fs::path folder = tmp.path() / (link ? "usb-link" : "usb-fifo");
+    const fs::path replacement = tmp.path() / (link ? "link" : "fifo");
+    put(link, replacement);
+    fs::path own;  // known once the copy has made it
     const std::optional<dv::Reply> reply = with_swap_after_open(
         store, "backup_to_folder", folder_args(folder),
         [&](const fs::path& opened) {
           if (opened.parent_path() != folder) return false;
-          target = opened;
+          own = opened;
           fs::rename(replacement, opened);
           return true;
         },
-        target);
-    ASSERT_TRUE(reply.has_value()) << "the copy waited on the FIFO put at its name";
-    ASSERT_FALSE(target.empty());
+        own);
+    ASSERT_TRUE(reply.has_value()) << "the copy waited on the FIFO put in place of its file";
+    ASSERT_FALSE(own.empty());
     EXPECT_FALSE(reply->ok);
-    EXPECT_EQ(reply->text, "The copy was moved away while it was written: " + target.string());
-    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere))) << "nothing was written where the link leads";
-    EXPECT_EQ(names_in(folder), std::set<std::string>{target.filename().string()});
-    EXPECT_EQ(setting("last_offpc_backup_at"), "") << "no copy, no time recorded";
+    EXPECT_EQ(reply->text, "The new file was moved away while it was written.");
+    EXPECT_EQ(names_in(folder), std::set<std::string>{own.filename().string()}) << "what was put there stays";
   }
+  // Every dated name the next seconds can give holds a link.
+  const fs::path folder = tmp.path() / "usb-named";
+  fs::create_directories(folder);
+  std::set<std::string> links;
+  const auto now = std::chrono::system_clock::now();
+  for (int s = 0; s < 5; ++s) {
+    const std::string name = "dovanta-" + dv::format_local(now + std::chrono::seconds(s), "%Y-%m-%d_%H%M%S") + ".sqlite";
+    put(true, folder / name);
+    links.insert(name);
+  }
+  const std::string text = rejection(store, "backup_to_folder", folder_args(folder));
+  EXPECT_EQ(text.rfind("backup already exists: " + folder.string() + "/dovanta-", 0), 0u) << text;
+  EXPECT_EQ(names_in(folder), links);
+  for (const std::string& name : links) EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
+
+  EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere))) << "nothing was written where a link leads";
+  EXPECT_EQ(setting("last_offpc_backup_at"), "") << "no copy, no time recorded";
+}
+
+// A tmpfs of its own for the test, mounted in a mount namespace of its own that a child process
+// holds: no other process sees it, and it goes with the child whatever becomes of the test. Its
+// files are reached through the child's view of the file system (path()).
+class PrivateSmallDisk {
+ public:
+  PrivateSmallDisk(const fs::path& mount_point, const std::string& size) : mount_point_(mount_point) {
+    fs::create_directories(mount_point);
+    const std::string options = "size=" + size;
+    int ready[2], hold[2];
+    if (::pipe(ready) != 0 || ::pipe(hold) != 0) {
+      error_ = "no pipe";
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(hold[1]);
+      int error = 0;
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        error = errno;
+      }
+      (void)::write(ready[1], &error, sizeof error);
+      char until;
+      (void)::read(hold[0], &until, 1);  // until the test lets go
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    hold_ = hold[1];
+    int error = -1;
+    if (::read(ready[0], &error, sizeof error) != sizeof error) error_ = "the child that mounts ended";
+    else if (error != 0) error_ = std::strerror(error);
+    ::close(ready[0]);
+  }
+  ~PrivateSmallDisk() {
+    ::close(hold_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  PrivateSmallDisk(const PrivateSmallDisk&) = delete;
+  PrivateSmallDisk& operator=(const PrivateSmallDisk&) = delete;
+  bool mounted() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  fs::path path() const { return "/proc/" + std::to_string(pid_) + "/root" + mount_point_.string(); }
+
+ private:
+  fs::path mount_point_;
+  pid_t pid_ = -1;
+  int hold_ = -1;
+  std::string error_;
+};
+
+// A copy that runs out of space leaves nothing in the chosen folder: no damaged file under a
+// copy's name, where a planner would take it for a backup, and none of its own; one that fits
+// leaves the whole copy under its name and nothing else.
+TEST_F(OffpcRestore, ACopyOntoAFullDiskLeavesNothingBehind) {
+  PrivateSmallDisk disk(tmp.path() / "usb", "200k");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (" << disk.error() << "); not run";
+  const fs::path folder = disk.path() / "backups";
+  ok_value(store, "save_dataset_cmd", save_args(dv::test::fixture("large.json")));
+  const std::string recorded_at = setting("last_offpc_backup_at");
+  EXPECT_EQ(rejection(store, "backup_to_folder", folder_args(folder)), "No space left on device (os error 28)");
+  EXPECT_EQ(names_in(folder), std::set<std::string>{});
+  EXPECT_EQ(setting("last_offpc_backup_at"), recorded_at);
+
+  ok_value(store, "save_dataset_cmd", save_args(dv::test::fixture("small.json")));
+  const nlohmann::json info = nlohmann::json::parse(ok_value(store, "backup_to_folder", folder_args(folder)));
+  EXPECT_EQ(names_in(folder), std::set<std::string>{info["name"].get<std::string>()});
+  // SQLite would resolve the path of the child's view into this process's own, where no tmpfs is.
+  fs::copy_file(folder / info["name"].get<std::string>(), tmp.path() / "copy.sqlite");
+  EXPECT_EQ(dv::validate_backup_file(tmp.path() / "copy.sqlite").value(), 2);
 }
 
 // The open data file onto itself would wait out the busy time-out on its own lock.

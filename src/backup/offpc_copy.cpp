@@ -6,9 +6,9 @@
 
 #include "backup/copies.hpp"
 #include "base/chosen_file.hpp"
-#include "base/file_sync.hpp"
 #include "base/local_time.hpp"
 #include "base/os_error.hpp"
+#include "base/replacement_file.hpp"
 #include "repo/dataset_save.hpp"
 
 namespace dv {
@@ -25,13 +25,15 @@ Result<OffpcTarget> offpc_target(const fs::path& folder) {
 }
 
 Status write_offpc_copy(sqlite3* db, const std::string& folder, const OffpcTarget& target) {
-  // The copy is made in a new file of its own and written only through it: a link or FIFO put
-  // at the name is never followed or opened.
-  int error_number = 0;
-  const Result<FileDescriptor> file = create_new_file(target.file, error_number);
-  if (!file) return fail(error_number == EEXIST ? "backup already exists: " + target.file.string() : file.error());
+  // The copy is written into a new file of the program's own in the chosen folder (a link or FIFO
+  // there is never followed or opened), and takes its dated name only once it is whole and synced,
+  // never from anything standing there: a copy that fails leaves no file under a copy's name, and
+  // its own file goes with it.
+  const fs::path chosen = target.file.has_parent_path() ? target.file.parent_path() : fs::path(".");
+  Result<ReplacementFile> file = ReplacementFile::create_in(chosen, 0600);
+  if (!file) return fail(file.error());
   // The copy carries the folder and the time it records; the open database gets them only once
-  // the copy is written and synced, so a copy that failed never silences the reminder.
+  // the copy is in place, so a copy that failed never silences the reminder.
   const auto record = [&](sqlite3* into) -> Status {
     if (Status s = upsert_setting(into, "backup_folder", folder); !s) return fail(s.error());
     if (Status s = upsert_setting(into, "last_offpc_backup_at", target.at); !s) return fail(s.error());
@@ -39,9 +41,11 @@ Status write_offpc_copy(sqlite3* db, const std::string& folder, const OffpcTarge
   };
   const Result<std::string> image = vacuum_image(db, record);
   if (!image) return fail(image.error());
-  if (Status written = write_and_sync(*file, *image); !written) return written;
-  if (!still_names(target.file, *file)) return fail("The copy was moved away while it was written: " + target.file.string());
-  (void)sync_folder(target.file.parent_path().empty() ? fs::path(".") : target.file.parent_path());
+  if (Status written = write_and_sync(*file->descriptor(), *image); !written) return written;
+  int error_number = 0;
+  if (Status placed = file->place_as_new(target.name, error_number); !placed) {
+    return fail(error_number == EEXIST ? "backup already exists: " + target.file.string() : placed.error());
+  }
   return record(db);
 }
 

@@ -22,10 +22,6 @@ std::function<void(const fs::path&)>& after_open_hook() {
   return hook;
 }
 
-void after_open(const fs::path& path) {
-  if (after_open_hook()) after_open_hook()(path);
-}
-
 }  // namespace
 
 Result<OpenedFile> open_chosen_file(const fs::path& path, int& error_number) {
@@ -39,7 +35,7 @@ Result<OpenedFile> open_chosen_file(const fs::path& path, int& error_number) {
   if (!S_ISREG(info.st_mode)) return fail("Not a regular file.");
   // Reads of a regular file wait for the disk as usual.
   (void)::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-  after_open(path);
+  run_after_open_hook(path);
   return OpenedFile{std::move(file), static_cast<std::uint64_t>(info.st_size)};
 }
 
@@ -50,7 +46,7 @@ Result<FileDescriptor> create_new_file(const fs::path& path, int& error_number, 
     error_number = errno;
     return fail(os_error_text(error_number));
   }
-  after_open(path);
+  run_after_open_hook(path);
   return file;
 }
 
@@ -138,13 +134,10 @@ Status write_and_sync(const FileDescriptor& file, std::string_view bytes) {
   return {};
 }
 
-bool still_names(const fs::path& path, const FileDescriptor& file) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return false;
-  const FileIdentity open = file.identity();
-  return info.st_dev == open.device && info.st_ino == open.inode;
-}
-
 void set_after_open_hook_for_tests(std::function<void(const fs::path&)> hook) { after_open_hook() = std::move(hook); }
+
+void run_after_open_hook(const fs::path& path) {
+  if (after_open_hook()) after_open_hook()(path);
+}
 
 }  // namespace dv

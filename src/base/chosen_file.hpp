@@ -46,11 +46,11 @@ Status copy_start(const FileDescriptor& from, std::uint64_t size, const FileDesc
 // Writes all of `bytes` through the descriptor and syncs it; the system's text on failure.
 Status write_and_sync(const FileDescriptor& file, std::string_view bytes);
 
-// Whether `path` still names the file open as `file` (nothing was put in its place).
-bool still_names(const std::filesystem::path& path, const FileDescriptor& file);
-
-// Tests only: called with the path right after open_chosen_file or create_new_file has opened and
-// checked it, so that a test can change what the path names at exactly that moment.
+// Tests only: called with the path right after open_chosen_file, create_new_file or another step
+// (run_after_open_hook) has opened and checked it, or made it, so that a test can change what the
+// path names at exactly that moment.
 void set_after_open_hook_for_tests(std::function<void(const std::filesystem::path&)> hook);
+// Calls that hook, when set, with `path`.
+void run_after_open_hook(const std::filesystem::path& path);
 
 }  // namespace dv

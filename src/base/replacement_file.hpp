@@ -1,7 +1,8 @@
 // Writing a chosen name: the content goes into a new file that the program makes itself in the
 // name's folder (exclusive create, no link followed), and that file is renamed onto the name once
 // it is complete and synced. The name then holds exactly the file written, a write that fails
-// leaves whatever stood there, and a link at the name is replaced, never followed.
+// leaves whatever stood there, and a link at the name is replaced, never followed. A new name (a
+// dated copy) is given the same way, without ever taking the place of anything standing there.
 #pragma once
 
 #include <sys/types.h>
@@ -37,11 +38,17 @@ class ReplacementFile {
   // link included) and syncs the folder. Refuses, the name untouched, when the new file's own name
   // no longer leads to it.
   Status replace(const std::string& name);
+  // The same for a name that nothing may stand at: refused, with `error_number` EEXIST, when
+  // anything does (a link included), and that stays as it was.
+  Status place_as_new(const std::string& name, int& error_number);
 
  private:
   ReplacementFile(FileDescriptor folder, FileDescriptor file, std::string own_name);
   // Whether the new file's own name in the folder still leads to it.
   bool own_name_leads_to_file() const;
+  // Gives the synced new file `name` (replacing or not); the system's error number, 0 when given.
+  int rename_to(const std::string& name, bool replace_existing);
+  Status give_name(const std::string& name, bool replace_existing, int& error_number);
 
   FileDescriptor folder_;
   std::shared_ptr<FileDescriptor> file_;
