@@ -3,6 +3,7 @@
 // and the guard that keeps a queued save from undoing either command.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
@@ -23,6 +24,7 @@
 
 #include "app/backup_commands.hpp"
 #include "app/commands_reload_guard.hpp"
+#include "backup/copies.hpp"
 #include "backup/restore.hpp"
 #include "base/chosen_file.hpp"
 #include "base/local_time.hpp"
@@ -534,6 +536,58 @@ TEST_F(OffpcRestore, TheOpenDataFileIsRefusedAtOnce) {
   }
   EXPECT_EQ(dv::test::dump_store(*store), before);
   EXPECT_FALSE(fs::exists(data / ".restore-rollback.sqlite"));
+}
+
+// A restore cut short by the end of the process (here killed once it has copied the chosen file
+// into the data folder) leaves that copy there, the size of the chosen file. The next start
+// removes it before it opens the schedule, and keeps the rollback copy, which may be the only way
+// back. Only a regular file of the planner's goes: a link at the name is not followed.
+TEST_F(OffpcRestore, AStartRemovesWhatARestoreCutShortLeftButKeepsTheRollbackCopy) {
+  const fs::path chosen = dv::test::make_database_file(tmp.path() / "chosen.sqlite", dv::test::fixture("medium.json"));
+  const fs::path source = data / dv::kBackupCopyName;
+  const fs::path journal = dv::with_suffix(source, "-journal");
+  const fs::path rollback = data / dv::kRollbackName;
+  const auto start = [&] {
+    const auto next = dv::setup_hook(documents);
+    EXPECT_FALSE(next->read_needs_restore()) << next->read_open_error().value_or("");
+  };
+
+  const int killed = dv::test::in_child([&] {
+    const dv::Result<dv::ChosenBackup> file = dv::open_chosen_backup(chosen);
+    if (!file) return 1;
+    const dv::Result<dv::BackupCopy> copy = dv::copy_chosen_backup(*file, data);
+    if (!copy) return 2;
+    ::raise(SIGKILL);
+    return 3;
+  });
+  ASSERT_EQ(killed, -1) << "the restore's copy was not made";
+  ASSERT_EQ(fs::file_size(source), fs::file_size(chosen));
+  dv::test::write_file(journal, "a journal beside it");
+  dv::test::make_database_file(rollback, dv::test::fixture("small.json"));
+  const std::string rollback_bytes = read_file(rollback);
+  start();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(source)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
+  EXPECT_EQ(read_file(rollback), rollback_bytes) << "the rollback copy stays as it was";
+
+  const fs::path elsewhere = tmp.path() / "elsewhere.sqlite";
+  dv::test::write_file(elsewhere, "not the planner's leftover");
+  const struct {
+    const char* what;
+    std::function<void()> put;
+  } others[] = {
+      {"a link", [&] { fs::create_symlink(elsewhere, source); }},
+      {"a folder", [&] { fs::create_directories(source); }},
+  };
+  for (const auto& other : others) {
+    SCOPED_TRACE(other.what);
+    other.put();
+    const fs::file_type before = fs::symlink_status(source).type();
+    start();
+    EXPECT_EQ(fs::symlink_status(source).type(), before) << "it stays as it was";
+    EXPECT_EQ(read_file(elsewhere), "not the planner's leftover");
+    fs::remove(source);
+  }
 }
 
 TEST_F(OffpcRestore, AVersion1FileEndsAtVersion2WithItsOwnRows) {

@@ -8,6 +8,7 @@
 
 #include "app/data_folder.hpp"
 #include "backup/close_backup.hpp"
+#include "backup/copies.hpp"
 #include "base/log.hpp"
 #include "store/schema.hpp"
 
@@ -49,6 +50,7 @@ void sweep_stale_backups(const fs::path& folder) {
 std::shared_ptr<AppStore> open_database(const fs::path& data_dir) {
   sweep_stale_backups(data_dir / "backups");
   sweep_stale_backups(data_dir / kBackupFolderName);
+  remove_restore_leftovers(data_dir);
   std::error_code ignored;
   fs::create_directories(data_dir / kBackupFolderName, ignored);
   fs::create_directories(data_dir / kLogFolderName, ignored);

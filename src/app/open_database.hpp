@@ -12,6 +12,7 @@ namespace dv {
 // file, sets foreign keys on and the DELETE journal, checks integrity and migrates. Never
 // fails: a damaged file gives a state that needs a restore; a file that cannot be opened gives
 // an in-memory stand-in. Ends the program ("memory database ...") only when even that fails.
+// Before the open it removes what a restore cut short left in the folder.
 std::shared_ptr<AppStore> open_database(const std::filesystem::path& data_dir);
 
 // The stale-backup sweep of one folder (step one of the open).

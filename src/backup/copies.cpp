@@ -133,10 +133,15 @@ Result<ChosenBackup> open_chosen_backup(const fs::path& path) {
   return ChosenBackup{std::move(file->descriptor), file->size, identity};
 }
 
+void remove_restore_leftovers(const fs::path& folder) {
+  const fs::path copy = folder / kBackupCopyName;
+  remove_own_file(copy);
+  remove_own_file(with_suffix(copy, "-journal"));  // a journal that is not a copy's must never meet one
+}
+
 Result<BackupCopy> copy_chosen_backup(const ChosenBackup& chosen, const fs::path& folder) {
   const fs::path name = folder / kBackupCopyName;
-  remove_quietly(name);
-  remove_quietly(with_suffix(name, "-journal"));  // a journal that is not the copy's must not meet it
+  remove_restore_leftovers(folder);
   int error_number = 0;
   const Result<FileDescriptor> copy = create_new_file(name, error_number, 0600);
   if (!copy) return fail(copy.error());

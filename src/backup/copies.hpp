@@ -66,6 +66,12 @@ inline constexpr std::string_view kBackupCopyName = ".restore-source.sqlite";
 // is removed first); the system's text when it cannot be made.
 Result<BackupCopy> copy_chosen_backup(const ChosenBackup& chosen, const std::filesystem::path& folder);
 
+// Removes from `folder` what a restore cut short by the end of the process leaves there and
+// nothing can use again: the copy of the chosen backup, the size of that file, and its journal
+// (regular files of this user's only). The rollback copy stays: it may be the only way back to
+// what the file held, and the next restore replaces it.
+void remove_restore_leftovers(const std::filesystem::path& folder);
+
 // validate_backup_file's checks after the open, on a database already open.
 Result<std::int32_t> validate_backup(sqlite3* db);
 

@@ -1,5 +1,8 @@
 #include "base/file_steps.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <system_error>
 
 namespace dv {
@@ -15,6 +18,13 @@ fs::path with_suffix(const fs::path& file, std::string_view suffix) {
 void remove_quietly(const fs::path& file) {
   std::error_code ignored;
   fs::remove(file, ignored);
+}
+
+void remove_own_file(const fs::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+    (void)::unlink(file.c_str());
+  }
 }
 
 bool anything_at(const fs::path& path) {

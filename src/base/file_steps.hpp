@@ -22,6 +22,10 @@ std::filesystem::path with_suffix(const std::filesystem::path& file, std::string
 // Removes a file; a failure, or nothing there, is ignored.
 void remove_quietly(const std::filesystem::path& file);
 
+// Removes `file` only when it is a regular file of this user's: a link there is not followed and
+// stays, and so does anything else. A failure, or nothing there, is ignored.
+void remove_own_file(const std::filesystem::path& file);
+
 // Removes a file of the program's own (quietly) when it goes out of scope.
 class FileRemovedAtEnd {
  public:
