@@ -40,42 +40,16 @@ constexpr char kNeedsRoot[] = "the tests do not run as root here, so no child ca
 // `flock -x file sleep` run by that user would.
 class LockedElsewhere {
  public:
-  LockedElsewhere(const fs::path& file, uid_t user) {
-    int ready[2], hold[2];
-    if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(hold[1]);
-      char mark = 'n';
-      if (::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) mark = 'y';
-      }
-      (void)::write(ready[1], &mark, 1);
-      char until = 0;
-      (void)::read(hold[0], &until, 1);  // until the test lets go
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(hold[0]);
-    hold_ = hold[1];
-    char mark = 0;
-    locked_ = ::read(ready[0], &mark, 1) == 1 && mark == 'y';
-    ::close(ready[0]);
-  }
-  ~LockedElsewhere() {
-    ::close(hold_);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
-  LockedElsewhere(const LockedElsewhere&) = delete;
-  LockedElsewhere& operator=(const LockedElsewhere&) = delete;
-  bool locked() const { return locked_; }
+  LockedElsewhere(const fs::path& file, uid_t user)
+      : child_([&] {
+          if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) return 0;
+          const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+          return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+        }) {}
+  bool locked() const { return child_.result() == 1; }
 
  private:
-  pid_t pid_ = -1;
-  int hold_ = -1;
-  bool locked_ = false;
+  dv::test::ChildUntilGone child_;
 };
 
 struct stat lstat_of(const fs::path& path) {

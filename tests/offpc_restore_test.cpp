@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -459,51 +458,21 @@ TEST_F(OffpcRestore, TheCopyIsWrittenOnlyIntoTheFileItMadeWhateverIsPutAtItsName
 // files are reached through the child's view of the file system (path()).
 class PrivateSmallDisk {
  public:
-  PrivateSmallDisk(const fs::path& mount_point, const std::string& size) : mount_point_(mount_point) {
-    fs::create_directories(mount_point);
-    const std::string options = "size=" + size;
-    int ready[2], hold[2];
-    if (::pipe(ready) != 0 || ::pipe(hold) != 0) {
-      error_ = "no pipe";
-      return;
-    }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(hold[1]);
-      int error = 0;
-      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-        error = errno;
-      }
-      (void)::write(ready[1], &error, sizeof error);
-      char until;
-      (void)::read(hold[0], &until, 1);  // until the test lets go
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(hold[0]);
-    hold_ = hold[1];
-    int error = -1;
-    if (::read(ready[0], &error, sizeof error) != sizeof error) error_ = "the child that mounts ended";
-    else if (error != 0) error_ = std::strerror(error);
-    ::close(ready[0]);
-  }
-  ~PrivateSmallDisk() {
-    ::close(hold_);
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-  }
-  PrivateSmallDisk(const PrivateSmallDisk&) = delete;
-  PrivateSmallDisk& operator=(const PrivateSmallDisk&) = delete;
-  bool mounted() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
-  fs::path path() const { return "/proc/" + std::to_string(pid_) + "/root" + mount_point_.string(); }
+  PrivateSmallDisk(const fs::path& mount_point, const std::string& size)
+      : mount_point_((fs::create_directories(mount_point), mount_point)), options_("size=" + size), child_([this] {
+          const bool mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                               ::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, options_.c_str()) == 0;
+          return mounted ? 0 : errno;
+        }) {}
+  bool mounted() const { return child_.result() == 0; }
+  std::string error() const { return child_.result() ? std::strerror(*child_.result()) : "the child that mounts ended"; }
+  fs::path path() const { return "/proc/" + std::to_string(child_.pid()) + "/root" + mount_point_.string(); }
 
  private:
   fs::path mount_point_;
-  pid_t pid_ = -1;
-  int hold_ = -1;
-  std::string error_;
+  std::string options_;
+  dv::test::ChildUntilGone child_;
 };
 
 // A copy that runs out of space leaves nothing in the chosen folder: no damaged file under a

@@ -104,6 +104,46 @@ inline int in_child_without_capabilities(const std::function<int()>& body) {
   });
 }
 
+// A child process that runs `set_up` and then stays until the object goes, so that what it set up
+// (a lock it holds, a mount namespace of its own) lasts as long; `set_up`'s result reaches the test.
+class ChildUntilGone {
+ public:
+  explicit ChildUntilGone(const std::function<int()>& set_up) {
+    int ready[2], hold[2];
+    if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(hold[1]);
+      const int result = set_up();
+      (void)::write(ready[1], &result, sizeof result);
+      char until = 0;
+      (void)::read(hold[0], &until, 1);  // until the test lets go
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    hold_ = hold[1];
+    int result = 0;
+    if (::read(ready[0], &result, sizeof result) == sizeof result) result_ = result;
+    ::close(ready[0]);
+  }
+  ~ChildUntilGone() {
+    if (hold_ >= 0) ::close(hold_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  ChildUntilGone(const ChildUntilGone&) = delete;
+  ChildUntilGone& operator=(const ChildUntilGone&) = delete;
+  pid_t pid() const { return pid_; }
+  // None when the child never reported.
+  std::optional<int> result() const { return result_; }
+
+ private:
+  pid_t pid_ = -1;
+  int hold_ = -1;
+  std::optional<int> result_;
+};
+
 // The user the tests take as "another user" of the machine.
 inline constexpr uid_t kOtherUser = 65534;
 
