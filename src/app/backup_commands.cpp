@@ -1,8 +1,10 @@
 #include "app/backup_commands.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/app_store.hpp"
+#include "app/data_file_follow.hpp"
 #include "app/data_folder.hpp"
 #include "backup/content_check.hpp"
 #include "backup/copies.hpp"
@@ -17,6 +19,20 @@ namespace dv {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Whether `folder` (which exists) is the data folder or inside it, however either is spelled.
+bool inside_data_folder(const fs::path& folder, const fs::path& data_dir) {
+  std::error_code ec;
+  const fs::path inner = fs::canonical(folder, ec);
+  if (ec) return false;
+  const fs::path outer = fs::canonical(data_dir, ec);
+  if (ec) return false;
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+}
+
+}  // namespace
+
 Result<BackupInfo> backup_to_folder(AppStore& store, const std::string& folder) {
   const Result<fs::path> chosen = path_argument(folder);
   if (!chosen) return fail(chosen.error());
@@ -26,7 +42,11 @@ Result<BackupInfo> backup_to_folder(AppStore& store, const std::string& folder) 
   {
     auto db = store.db.lock();
     if (db.poisoned()) return fail(kDatabaseLockPoisoned);
-    if (Status written = write_offpc_copy(db->get(), folder, *target); !written) return fail(written.error());
+    if (const Result<bool> followed = follow_data_file(store, *db); !followed) return fail(followed.error());
+    const bool private_copy = inside_data_folder(target->file.parent_path(), store.data_dir);
+    if (Status written = write_offpc_copy(db->get(), folder, *target, private_copy); !written) {
+      return fail(written.error());
+    }
   }
   append_log(store.data_dir, "off-pc backup " + path_text(target->file));
   return BackupInfo{target->name, path_text(target->file), target->at};
@@ -55,6 +75,7 @@ Status restore_backup(AppStore& store, const std::string& path) {
   if (Result<std::int32_t> valid = validate_backup(source->db.get()); !valid) return fail(valid.error());
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+  if (const Result<bool> followed = follow_data_file(store, *db); !followed) return fail(followed.error());
   // The in-memory stand-in of a start that could not open (or move) the file is not what the next
   // start opens: the restore writes the data folder's file and the store works on it from now on.
   const Status restored =
@@ -88,6 +109,9 @@ void close_backup_at_exit(AppStore& store) {
   if (store.read_needs_restore()) return;
   auto db = store.db.lock();
   if (db.poisoned()) return;
+  // When the file at the path cannot be used, the copy is of the file the program has open, which
+  // holds everything saved: the next start finds the file damaged and offers this backup.
+  if (!follow_data_file(store, *db)) append_log(store.data_dir, "close backup made from the schedule file as it was open");
   if (holds_no_records(db->get()) && close_backup_info(store.data_dir)) {
     append_log(store.data_dir, "close backup kept: the schedule file holds no records");
     return;
@@ -101,7 +125,7 @@ bool close_backup_offered(AppStore& store) {
   if (store.read_needs_restore()) return false;
   {
     auto db = store.db.lock();
-    if (db.poisoned() || !holds_no_records(db->get())) return false;
+    if (db.poisoned() || !follow_data_file(store, *db) || !holds_no_records(db->get())) return false;
   }
   const Result<bool> holds = file_holds_records(store.data_dir / kBackupFolderName / kCloseBackupName);
   return holds && *holds;
