@@ -111,7 +111,9 @@ void close_backup_at_exit(AppStore& store) {
   if (db.poisoned()) return;
   // When the file at the path cannot be used, the copy is of the file the program has open, which
   // holds everything saved: the next start finds the file damaged and offers this backup.
-  if (!follow_data_file(store, *db)) append_log(store.data_dir, "close backup made from the schedule file as it was open");
+  if (!follow_data_file(store, *db)) {
+    append_log(store.data_dir, "close backup made from the schedule file as it was open");
+  }
   if (holds_no_records(db->get()) && close_backup_info(store.data_dir)) {
     append_log(store.data_dir, "close backup kept: the schedule file holds no records");
     return;

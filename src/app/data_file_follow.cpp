@@ -33,13 +33,15 @@ Result<bool> follow_data_file(AppStore& store, Connection& db) {
 
   CheckedDataFile file = open_checked_data_file(path);
   if (file.failure) {
-    return refuse(store, "The schedule file was " + what + ", and the file now there cannot be used: " + *file.failure,
-                  happened + "; the file now there cannot be used: " + file.log_line);
+    const std::string why = deleted ? "no new one could be made" : "the file now there cannot be used";
+    return refuse(store, "The schedule file was " + what + ", and " + why + ": " + *file.failure,
+                  happened + "; " + why + ": " + file.log_line);
   }
   const Result<CarriedSchedule> carried = carry_schedule(db.get(), file.db.get());
   if (!carried) {
-    return refuse(store, "The schedule file was " + what + ", and the schedule could not be written into the new file: " +
-                             carried.error(),
+    return refuse(store,
+                  "The schedule file was " + what + ", and the schedule could not be written into the new file: " +
+                      carried.error(),
                   happened + "; the schedule could not be written into the file now there: " + carried.error());
   }
   db = std::move(file.db);

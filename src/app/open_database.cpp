@@ -50,7 +50,9 @@ void sweep_stale_backups(const fs::path& folder) {
 
 CheckedDataFile open_checked_data_file(const fs::path& file) {
   Result<Connection> opened = open_data_file(file);
-  if (!opened) return {Connection(), "Could not open the schedule file: " + opened.error(), "open failed: " + opened.error()};
+  if (!opened) {
+    return {Connection(), "Could not open the schedule file: " + opened.error(), "open failed: " + opened.error()};
+  }
   sqlite3* db = opened->get();
   (void)exec(db, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE;");
   if (!integrity_ok(db)) {
