@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "app/data_folder.hpp"
-#include "backup/close_backup.hpp"
 #include "app/own_files.hpp"
+#include "backup/close_backup.hpp"
 #include "base/log.hpp"
 #include "base/private_files.hpp"
 #include "store/schema.hpp"

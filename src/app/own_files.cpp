@@ -1,5 +1,6 @@
 #include "app/own_files.hpp"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <system_error>
