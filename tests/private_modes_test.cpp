@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include "app/legacy_move.hpp"
 #include "app/open_database.hpp"
 #include "base/instance_lock.hpp"
@@ -70,13 +68,6 @@ TEST(PrivateModes, FilesAndFoldersTheProgramMakesAreItsAlone) {
     EXPECT_EQ(mode_of(data / "rostavo.sqlite-journal"), 0600) << "the journal";
     test::exec_on(db->get(), "ROLLBACK");
   }
-  const auto offpc_copy = [&](const fs::path& folder) {
-    const nlohmann::json info =
-        nlohmann::json::parse(ok_value(store, "backup_to_folder", nlohmann::json{{"folder", folder.string()}}.dump()));
-    return fs::path(info["path"].get<std::string>());
-  };
-  const fs::path copy_in_data_folder = offpc_copy(data);
-  const fs::path copy_elsewhere = offpc_copy(tmp.path() / "usb");
   {
     auto db = store->db.lock();
     ASSERT_TRUE(vacuum_into(db->get(), data / "made" / "copy.sqlite").ok());
@@ -92,9 +83,6 @@ TEST(PrivateModes, FilesAndFoldersTheProgramMakesAreItsAlone) {
       {data / "backup" / "dovanta-backup.sqlite", 0600},
       {data / "made", 0700},
       {data / "made" / "copy.sqlite", 0600},
-      {copy_in_data_folder, 0600},
-      {copy_elsewhere, 0644},  // the planner's folder: the umask decides, as for any file of theirs
-      {tmp.path() / "usb", 0755},
   };
   for (const auto& [path, mode] : expected) EXPECT_EQ(mode_of(path), mode) << path;
 }

@@ -1,6 +1,5 @@
 #include "app/backup_commands.hpp"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "app/app_store.hpp"
@@ -19,20 +18,6 @@ namespace dv {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Whether `folder` (which exists) is the data folder or inside it, however either is spelled.
-bool inside_data_folder(const fs::path& folder, const fs::path& data_dir) {
-  std::error_code ec;
-  const fs::path inner = fs::canonical(folder, ec);
-  if (ec) return false;
-  const fs::path outer = fs::canonical(data_dir, ec);
-  if (ec) return false;
-  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
-}
-
-}  // namespace
-
 Result<BackupInfo> backup_to_folder(AppStore& store, const std::string& folder) {
   const Result<fs::path> chosen = path_argument(folder);
   if (!chosen) return fail(chosen.error());
@@ -43,10 +28,7 @@ Result<BackupInfo> backup_to_folder(AppStore& store, const std::string& folder) 
     auto db = store.db.lock();
     if (db.poisoned()) return fail(kDatabaseLockPoisoned);
     if (const Result<bool> followed = follow_data_file(store, *db); !followed) return fail(followed.error());
-    const bool private_copy = inside_data_folder(target->file.parent_path(), store.data_dir);
-    if (Status written = write_offpc_copy(db->get(), folder, *target, private_copy); !written) {
-      return fail(written.error());
-    }
+    if (Status written = write_offpc_copy(db->get(), folder, *target); !written) return fail(written.error());
   }
   append_log(store.data_dir, "off-pc backup " + path_text(target->file));
   return BackupInfo{target->name, path_text(target->file), target->at};

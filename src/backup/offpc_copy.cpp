@@ -9,7 +9,6 @@
 #include "base/file_sync.hpp"
 #include "base/local_time.hpp"
 #include "base/os_error.hpp"
-#include "base/private_files.hpp"
 #include "repo/dataset_save.hpp"
 
 namespace dv {
@@ -25,12 +24,11 @@ Result<OffpcTarget> offpc_target(const fs::path& folder) {
   return OffpcTarget{folder / name, name, rfc3339_local(system_clock::now())};
 }
 
-Status write_offpc_copy(sqlite3* db, const std::string& folder, const OffpcTarget& target, bool private_copy) {
+Status write_offpc_copy(sqlite3* db, const std::string& folder, const OffpcTarget& target) {
   // The copy is made in a new file of its own and written only through it: a link or FIFO put
   // at the name is never followed or opened.
   int error_number = 0;
-  const Result<FileDescriptor> file =
-      private_copy ? create_private_file(target.file, error_number) : create_new_file(target.file, error_number);
+  const Result<FileDescriptor> file = create_new_file(target.file, error_number);
   if (!file) return fail(error_number == EEXIST ? "backup already exists: " + target.file.string() : file.error());
   // The copy carries the folder and the time it records; the open database gets them only once
   // the copy is written and synced, so a copy that failed never silences the reminder.

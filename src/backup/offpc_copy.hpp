@@ -23,9 +23,8 @@ struct OffpcTarget {
 Result<OffpcTarget> offpc_target(const std::filesystem::path& folder);
 
 // Writes the copy, with `folder` (as the planner gave it) and the time in its settings, and syncs
-// it; only then records the two in the open database's settings. The copy gets the umask's mode in
-// the planner's folder, and is private (0600) with `private_copy` (a folder inside the data folder).
-// The caller holds the database lock.
-Status write_offpc_copy(sqlite3* db, const std::string& folder, const OffpcTarget& target, bool private_copy);
+// it; only then records the two in the open database's settings. The caller holds the database
+// lock.
+Status write_offpc_copy(sqlite3* db, const std::string& folder, const OffpcTarget& target);
 
 }  // namespace dv
