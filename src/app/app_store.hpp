@@ -81,6 +81,9 @@ struct AppStore {
   // only until a command other than `init_app` runs (see the command bridge), and only while no
   // other program has changed the file since. Same thread.
   std::optional<StateReadAhead> state_read_ahead;
+  // The last log line of a data file that another program put in place and that could not be
+  // used, so that each retry does not log it again. Under the database lock.
+  std::string data_file_failure_logged;
 
   // The flag; true when its lock is poisoned.
   bool read_needs_restore() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/app_store.hpp"
+#include "app/data_file_follow.hpp"
 #include "app/data_folder.hpp"
 #include "backup/content_check.hpp"
 #include "backup/copies.hpp"
@@ -26,6 +27,7 @@ Result<BackupInfo> backup_to_folder(AppStore& store, const std::string& folder) 
   {
     auto db = store.db.lock();
     if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+    if (const Result<bool> followed = follow_data_file(store, *db); !followed) return fail(followed.error());
     if (Status written = write_offpc_copy(db->get(), folder, *target); !written) return fail(written.error());
   }
   append_log(store.data_dir, "off-pc backup " + path_text(target->file));
@@ -55,6 +57,7 @@ Status restore_backup(AppStore& store, const std::string& path) {
   if (Result<std::int32_t> valid = validate_backup(source->db.get()); !valid) return fail(valid.error());
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+  if (const Result<bool> followed = follow_data_file(store, *db); !followed) return fail(followed.error());
   // The in-memory stand-in of a start that could not open (or move) the file is not what the next
   // start opens: the restore writes the data folder's file and the store works on it from now on.
   const Status restored =
@@ -88,6 +91,11 @@ void close_backup_at_exit(AppStore& store) {
   if (store.read_needs_restore()) return;
   auto db = store.db.lock();
   if (db.poisoned()) return;
+  // When the file at the path cannot be used, the copy is of the file the program has open, which
+  // holds everything saved: the next start finds the file damaged and offers this backup.
+  if (!follow_data_file(store, *db)) {
+    append_log(store.data_dir, "close backup made from the schedule file as it was open");
+  }
   if (holds_no_records(db->get()) && close_backup_info(store.data_dir)) {
     append_log(store.data_dir, "close backup kept: the schedule file holds no records");
     return;
@@ -101,7 +109,7 @@ bool close_backup_offered(AppStore& store) {
   if (store.read_needs_restore()) return false;
   {
     auto db = store.db.lock();
-    if (db.poisoned() || !holds_no_records(db->get())) return false;
+    if (db.poisoned() || !follow_data_file(store, *db) || !holds_no_records(db->get())) return false;
   }
   const Result<bool> holds = file_holds_records(store.data_dir / kBackupFolderName / kCloseBackupName);
   return holds && *holds;

@@ -5,6 +5,7 @@
 
 #include "app/app_store.hpp"
 #include "app/backup_commands.hpp"
+#include "app/data_file_follow.hpp"
 #include "backup/close_backup.hpp"
 #include "base/utf8_text.hpp"
 #include "repo/dataset_load.hpp"
@@ -74,7 +75,9 @@ Result<std::string> read_state(AppStore& store, std::optional<StateReadAhead> ah
   if (store.read_needs_restore()) return fail(store.read_open_error().value_or(kNeedsRestoreLoad));
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);
-  if (ahead && data_version(db->get()) == ahead->data_version) return std::move(ahead->text);
+  const Result<bool> switched = follow_data_file(store, *db);
+  if (!switched) return fail(switched.error());
+  if (ahead && !*switched && data_version(db->get()) == ahead->data_version) return std::move(ahead->text);
   return state_text(db->get());
 }
 
@@ -89,7 +92,7 @@ Result<std::string> load_state(AppStore& store, ReloadGuard& guard) {
 void read_state_ahead(AppStore& store) {
   if (store.read_needs_restore()) return;
   auto db = store.db.lock();
-  if (db.poisoned()) return;
+  if (db.poisoned() || !follow_data_file(store, *db)) return;
   // The number first: a commit by another program while the text is read makes them differ.
   const std::optional<std::int64_t> version = data_version(db->get());
   if (!version) return;
@@ -116,6 +119,7 @@ Status save_dataset_cmd(AppStore& store, ReloadGuard& guard, Dataset data, bool 
   }
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+  if (const Result<bool> followed = follow_data_file(store, *db); !followed) return fail(followed.error());
   return save_dataset(db->get(), data, clear_months);
 }
 
@@ -123,6 +127,7 @@ Status save_month_cmd(AppStore& store, ReloadGuard& guard, const SavedMonth& sav
   if (Status allowed = may_save(store, guard); !allowed) return allowed;
   auto db = store.db.lock();
   if (db.poisoned()) return fail(kDatabaseLockPoisoned);
+  if (const Result<bool> followed = follow_data_file(store, *db); !followed) return fail(followed.error());
   return save_month(db->get(), saved);
 }
 

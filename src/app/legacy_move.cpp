@@ -9,6 +9,7 @@
 #include "backup/copies.hpp"
 #include "base/instance_lock.hpp"
 #include "base/os_error.hpp"
+#include "base/private_files.hpp"
 
 namespace dv {
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 Status copy_dir_recursive(const fs::path& source, const fs::path& target) {
   std::error_code ec;
-  fs::create_directories(target, ec);
+  (void)make_private_folders(target, ec);
   if (ec) return fail(os_error_text(ec));
   fs::directory_iterator it(source, ec);
   if (ec) return fail(os_error_text(ec));

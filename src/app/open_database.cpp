@@ -7,9 +7,11 @@
 #include <system_error>
 
 #include "app/data_folder.hpp"
+#include "app/own_files.hpp"
 #include "backup/close_backup.hpp"
 #include "backup/copies.hpp"
 #include "base/log.hpp"
+#include "base/private_files.hpp"
 #include "store/schema.hpp"
 
 namespace dv {
@@ -47,37 +49,43 @@ void sweep_stale_backups(const fs::path& folder) {
   }
 }
 
+CheckedDataFile open_checked_data_file(const fs::path& file) {
+  Result<Connection> opened = open_data_file(file);
+  if (!opened) {
+    return {Connection(), "Could not open the schedule file: " + opened.error(), "open failed: " + opened.error()};
+  }
+  sqlite3* db = opened->get();
+  (void)exec(db, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE;");
+  if (!integrity_ok(db)) {
+    return {std::move(*opened), "The schedule file failed its integrity check.", "integrity check failed"};
+  }
+  if (Status migrated = run_migrations(db); !migrated) {
+    return {std::move(*opened), migrated.error(), "migration failed: " + migrated.error()};
+  }
+  return {std::move(*opened), std::nullopt, "opened"};
+}
+
 std::shared_ptr<AppStore> open_database(const fs::path& data_dir) {
   sweep_stale_backups(data_dir / "backups");
   sweep_stale_backups(data_dir / kBackupFolderName);
   remove_restore_leftovers(data_dir);
   std::error_code ignored;
-  fs::create_directories(data_dir / kBackupFolderName, ignored);
-  fs::create_directories(data_dir / kLogFolderName, ignored);
+  (void)make_private_folders(data_dir / kBackupFolderName, ignored);
+  (void)make_private_folders(data_dir / kLogFolderName, ignored);
+  make_own_files_private(data_dir);
 
-  auto file = open_connection((data_dir / kDatabaseFileName).string(), kReadWriteFlags);
-  if (!file) {
-    append_log(data_dir, "open failed: " + file.error());
+  CheckedDataFile file = open_checked_data_file(data_dir / kDatabaseFileName);
+  append_log(data_dir, file.log_line);
+  if (!file.db) {
     auto memory = open_connection(":memory:", kReadWriteFlags);
     if (!memory) {
       std::fprintf(stderr, "memory database: %s\n", memory.error().c_str());
       std::exit(101);
     }
-    return std::make_shared<AppStore>(data_dir, std::move(*memory), "Could not open the schedule file: " + file.error(),
-                                      true);
+    return std::make_shared<AppStore>(data_dir, std::move(*memory), file.failure, true);
   }
-  sqlite3* db = file->get();
-  (void)exec(db, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE;");
-  if (!integrity_ok(db)) {
-    append_log(data_dir, "integrity check failed");
-    return std::make_shared<AppStore>(data_dir, std::move(*file), "The schedule file failed its integrity check.", true);
-  }
-  if (Status migrated = run_migrations(db); !migrated) {
-    append_log(data_dir, "migration failed: " + migrated.error());
-    return std::make_shared<AppStore>(data_dir, std::move(*file), migrated.error(), true);
-  }
-  append_log(data_dir, "opened");
-  return std::make_shared<AppStore>(data_dir, std::move(*file), std::nullopt, false);
+  const bool needs_restore = file.failure.has_value();
+  return std::make_shared<AppStore>(data_dir, std::move(file.db), std::move(file.failure), needs_restore);
 }
 
 }  // namespace dv

@@ -10,6 +10,7 @@
 #include "base/file_sync.hpp"
 #include "base/local_time.hpp"
 #include "base/os_error.hpp"
+#include "base/private_files.hpp"
 #include "base/utf8_text.hpp"
 #include "repo/json_value.hpp"
 
@@ -62,7 +63,7 @@ Result<fs::path> close_backup(sqlite3* db, const fs::path& data_dir) {
   const fs::path tmp = with_suffix(target, ".tmp");
   const fs::path previous = with_suffix(target, ".previous");
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  (void)make_private_folders(folder, ec);
   if (ec) return fail(os_error_text(ec));
   remove_quietly(tmp);
   if (Status copied = vacuum_into(db, tmp); !copied) return fail(copied.error());

@@ -10,6 +10,7 @@
 
 #include "base/chosen_file.hpp"
 #include "base/os_error.hpp"
+#include "base/private_files.hpp"
 #include "store/db.hpp"
 #include "store/schema.hpp"
 
@@ -49,12 +50,17 @@ Status vacuum_into(sqlite3* db, const fs::path& to) {
   if (absolute_ec) return fail(os_error_text(absolute_ec));
   if (destination.has_parent_path()) {
     std::error_code ec;
-    fs::create_directories(destination.parent_path(), ec);
+    (void)make_private_folders(destination.parent_path(), ec);
     if (ec) return fail(os_error_text(ec));
   }
-  std::error_code ec;
-  if (fs::symlink_status(destination, ec).type() != fs::file_type::not_found) {
-    return fail("backup already exists: " + destination.string());
+  // The copy is a private file (0600) that this call makes: SQLite writes into an empty file that
+  // exists, and would make a new one with the umask's mode.
+  {
+    int error_number = 0;
+    const Result<FileDescriptor> made = create_private_file(destination, error_number);
+    if (!made) {
+      return fail(error_number == EEXIST ? "backup already exists: " + destination.string() : made.error());
+    }
   }
   // The path's own bytes go into the statement (a Linux path need not be valid UTF-8), with
   // each single quote doubled.

@@ -18,8 +18,9 @@
 
 namespace dv {
 
-// Writes a compacted copy of the open database to `destination` (its folders are created).
-// Refuses "backup already exists: <path>" when anything is there. The caller holds the db lock.
+// Writes a compacted copy of the open database to `destination`, a new private file (0600; its
+// missing folders are made 0700). Refuses "backup already exists: <path>" when anything is there;
+// a copy that fails leaves the empty file. The caller holds the db lock.
 Status vacuum_into(sqlite3* db, const std::filesystem::path& destination);
 
 // The total row count of the tables whose names are ASCII letters, digits and underscores.

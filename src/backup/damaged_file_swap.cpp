@@ -97,7 +97,7 @@ Status restore_by_swap(const fs::path& data_dir, Connection& connection, const f
   SetAside damaged(live, aside);
   if (Status moved = damaged.move_aside(); !moved) return moved;
 
-  Result<Connection> fresh = open_connection(live.string(), kReadWriteFlags);
+  Result<Connection> fresh = open_data_file(live);
   if (!fresh) {
     damaged.put_back();
     return fail(fresh.error());

@@ -10,6 +10,7 @@
 
 #include "base/lock_holder.hpp"
 #include "base/os_error.hpp"
+#include "base/private_files.hpp"
 
 namespace dv {
 
@@ -69,7 +70,7 @@ std::string cannot_lock(const fs::path& data_folder, const std::string& why) {
 
 InstanceLock::InstanceLock(const fs::path& data_folder) : data_folder_(data_folder) {
   std::error_code made;
-  made_folder_ = fs::create_directories(data_folder, made);
+  made_folder_ = make_private_folders(data_folder, made);
   if (made) {
     error_ = cannot_lock(data_folder, os_error_text(made));
     return;

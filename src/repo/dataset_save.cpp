@@ -107,23 +107,29 @@ Status delete_rows(sqlite3* db, bool clear_months) {
   return s;
 }
 
+}  // namespace
+
 Status write_dataset_rows(sqlite3* db, const Dataset& dataset, bool clear_months) {
-  auto transaction = Transaction::begin(db);
-  if (!transaction) return fail(transaction.error());
   Status s = delete_rows(db, clear_months);
   if (s) s = insert_records(db, dataset);
   if (s) s = save_settings(db, dataset.settings);
-  if (s) s = transaction->commit();
-  return s;  // on failure the transaction's destructor rolls back
+  return s;
 }
 
-}  // namespace
-
-Status save_dataset(sqlite3* db, const Dataset& dataset, bool clear_months) {
+Status write_without_foreign_keys(sqlite3* db, const std::function<Status()>& write) {
   if (Status s = exec(db, "PRAGMA foreign_keys=OFF"); !s) return s;
-  const Status saved = write_dataset_rows(db, dataset, clear_months);
+  const Status saved = [&]() -> Status {
+    auto transaction = Transaction::begin(db);
+    if (!transaction) return fail(transaction.error());
+    if (Status s = write(); !s) return s;  // the transaction's destructor rolls back
+    return transaction->commit();
+  }();
   const Status back_on = exec(db, "PRAGMA foreign_keys=ON");
   return saved ? back_on : saved;
+}
+
+Status save_dataset(sqlite3* db, const Dataset& dataset, bool clear_months) {
+  return write_without_foreign_keys(db, [&] { return write_dataset_rows(db, dataset, clear_months); });
 }
 
 Status save_settings(sqlite3* db, const Settings& settings) {

@@ -95,14 +95,11 @@ std::string saved_month_json(const SavedMonth& saved) {
   return out;
 }
 
-Status save_month(sqlite3* db, const SavedMonth& saved) {
+Status write_month_rows(sqlite3* db, const SavedMonth& saved) {
   Result<std::vector<EntryIn>> entries = entries_of(saved.built);
   if (!entries) return fail(entries.error());
   Result<MonthBounds> bounds = month_bounds(saved.month);
   if (!bounds) return fail(bounds.error());
-
-  Result<Transaction> tx = Transaction::begin(db);
-  if (!tx) return fail(tx.error());
   {
     Result<Statement> remove = Statement::prepare(db, "DELETE FROM schedule_entry WHERE date >= ?1 AND date < ?2");
     if (!remove) return fail(remove.error());
@@ -145,6 +142,13 @@ Status save_month(sqlite3* db, const SavedMonth& saved) {
     row->bind(2, std::string_view(saved_month_json(saved)));
     if (Status s = row->run(); !s) return s;
   }
+  return {};
+}
+
+Status save_month(sqlite3* db, const SavedMonth& saved) {
+  Result<Transaction> tx = Transaction::begin(db);
+  if (!tx) return fail(tx.error());
+  if (Status written = write_month_rows(db, saved); !written) return written;  // rolled back
   return tx->commit();
 }
 

@@ -43,6 +43,9 @@ std::string saved_month_json(const SavedMonth& saved);
 // Replaces the month's entry rows, its month_state row and its settings row in one transaction.
 Status save_month(sqlite3* db, const SavedMonth& saved);
 
+// The rows of save_month, written inside the caller's transaction.
+Status write_month_rows(sqlite3* db, const SavedMonth& saved);
+
 // Every stored saved month under its own month text; one unreadable value fails the whole load.
 Result<SavedMonths> load_months(sqlite3* db);
 

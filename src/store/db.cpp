@@ -1,5 +1,7 @@
 #include "store/db.hpp"
 
+#include "base/private_files.hpp"
+
 namespace dv {
 
 Result<Connection> open_connection(const std::string& path, int flags) {
@@ -13,6 +15,17 @@ Result<Connection> open_connection(const std::string& path, int flags) {
   sqlite3_busy_timeout(db.get(), 5000);
   sqlite3_extended_result_codes(db.get(), 1);
   return db;
+}
+
+Result<Connection> open_data_file(const std::filesystem::path& path) {
+  int ignored = 0;  // something there already (EEXIST) is SQLite's to open; any other failure is its to report
+  (void)create_private_file(path, ignored);
+  return open_connection(path.string(), kReadWriteFlags);
+}
+
+bool file_has_moved(sqlite3* db) {
+  int moved = 0;
+  return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
 bool is_in_memory(sqlite3* db) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,17 @@ inline constexpr int kReadWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREAT
 // Opens `path` with `flags`, a 5000 ms busy time-out and extended result codes.
 // The failure is SQLite's error text.
 Result<Connection> open_connection(const std::string& path, int flags);
+
+// Opens a data file of the program (a schedule database in the data folder) with
+// kReadWriteFlags. When nothing stands at `path`, the program makes the empty file itself first,
+// private (0600), so that SQLite never makes it with the umask's mode; SQLite gives its journal
+// the data file's mode.
+Result<Connection> open_data_file(const std::filesystem::path& path);
+
+// Whether the file the connection has open is no longer the file at its path: another program
+// renamed something over it, moved it or deleted it (one stat of the path). SQLite then refuses
+// every write on the connection, for good. False for a database in memory.
+bool file_has_moved(sqlite3* db);
 
 // Whether the connection's main database lives in memory only (it has no file).
 bool is_in_memory(sqlite3* db);
