@@ -133,7 +133,7 @@ export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) 
         {dirty && <span className="warn">Rules have changed since this save. Rebuild to apply them.</span>}
         {status !== null && <span>{status}</span>}
       </div>
-      <div className="page">
+      <div className="page month-page">
         {data.people.length === 0 ? (
           <div className="card">
             <h2>No people yet</h2>
