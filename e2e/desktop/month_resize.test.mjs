@@ -7,39 +7,15 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { coloursIn, startWithDataset } from "../lib/app.mjs";
-import { fixture } from "../lib/fixtures.mjs";
+import { fixture, LONG_NAMES as NAMES, withNamesOnLeave } from "../lib/fixtures.mjs";
 import { dayColumnsInPage, inPage, monthRowFit, resizeWindow, wordsBrokenInPage } from "../lib/layout.mjs";
 import { keepScreenshot } from "../lib/shots.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 
-// The team shown by name, with long names, names with letters outside ASCII and double names with a
-// hyphen, each on leave all through the shown month, so they stand on every day whatever month the
-// test runs in.
-const NAMES = ["Maximilian Alexander", "Zoë Łukasiewicz-Ñúñez", "Fatima Haddad", "Ángel Søren Þórsdóttir-Bäckström"];
-
-function withNamesOnLeave(data) {
-  data.settings.showPeopleBy = "name";
-  const today = new Date();
-  const day = (monthOffset, d) => {
-    const at = new Date(today.getFullYear(), today.getMonth() + monthOffset, d);
-    return `${at.getFullYear()}-${String(at.getMonth() + 1).padStart(2, "0")}-${String(at.getDate()).padStart(2, "0")}`;
-  };
-  let personId = Math.max(...data.people.map((p) => p.id));
-  let timeOffId = Math.max(...data.timeOff.map((t) => t.id));
-  const personal = data.timeOffTypes.find((type) => type.code === "PERS").id;
-  for (const name of NAMES) {
-    personId += 1;
-    data.people.push({ id: personId, badge: `~${personId}`, name, employment: "part", active: true, notes: null });
-    // From the first of last month to the last of next month: the shown month even across a midnight.
-    data.timeOff.push({ id: (timeOffId += 1), personId, typeId: personal, startDate: day(-1, 1), endDate: day(2, 0), note: null });
-  }
-  return data;
-}
-
 let app;
 let mainId;
 before(async () => {
-  ({ app, mainId } = await startWithDataset(withNamesOnLeave(fixture("large"))));
+  ({ app, mainId } = await startWithDataset(withNamesOnLeave(fixture("large"), "PERS")));
 });
 after(async () => {
   await app?.stop();
