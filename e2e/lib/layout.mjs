@@ -150,3 +150,19 @@ export function unevenFieldRowsInPage(scope) {
   }
   return { uneven, mixed };
 }
+
+/**
+ * In the page: what has the keyboard, as {at, inSight, ring}: `at` the element's tag and its text (a
+ * field's label text), or "the page"; `inSight` whether it stands wholly in the window (a box taller
+ * than the window: its top); `ring` whether it shows the keyboard's focus ring (:focus-visible). A plain
+ * function, for WebDriver and Playwright.
+ */
+export function keyboardInPage() {
+  const element = document.activeElement;
+  if (!element || element === document.body) return { at: "the page", inSight: false, ring: false };
+  const box = element.getBoundingClientRect();
+  const bottom = Math.min(box.bottom, box.top + window.innerHeight);
+  const inSight = box.top >= 0 && box.left >= 0 && bottom <= window.innerHeight && box.right <= window.innerWidth;
+  const text = element.labels?.[0]?.firstChild?.textContent ?? element.getAttribute("aria-label") ?? element.textContent;
+  return { at: `${element.tagName.toLowerCase()} ${text}`, inSight, ring: element.matches(":focus-visible") };
+}

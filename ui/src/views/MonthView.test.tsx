@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildMonth, emptyDataset } from "../engine";
 import type { Dataset, DayOverride, SavedMonth } from "../engine/types";
 import { PagePlatform } from "../platform/testing/PagePlatform";
+import { dropFocusLikeEngines } from "../fields/focusFixup.testkit";
 import { FakeStorage } from "../state/testing/fakeStorage";
 import { renderProvider } from "../state/testing/renderProvider";
 import { MonthView } from "./MonthView";
@@ -74,6 +75,25 @@ describe("MonthView status row and building", () => {
       "1 other flags",
       "Month built and saved. Later edits to rotations will not change it unless you rebuild.",
     ]);
+  });
+
+  it("Build month, disabled while it builds, has the keyboard again once built", async () => {
+    const undo = dropFocusLikeEngines();
+    try {
+      const storage = new FakeStorage(team());
+      await monthView(storage);
+      const release = storage.holdNext("saveMonth");
+      const button = screen.getByRole("button", { name: "Build month" }) as HTMLButtonElement;
+      button.focus();
+      fireEvent.click(button);
+      await waitFor(() => expect(button.disabled).toBe(true));
+      expect(document.activeElement).toBe(document.body);
+      await act(async () => release());
+      await waitFor(() => expect(button.textContent).toBe("Rebuild month"));
+      expect(document.activeElement).toBe(button);
+    } finally {
+      undo();
+    }
   });
 
   it("rebuilds a saved month only after OK, also when the answer comes later", async () => {
