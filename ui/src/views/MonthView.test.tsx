@@ -282,6 +282,19 @@ describe("Open slots panel", () => {
     expect(places.map((b) => b.disabled)).toEqual([false, false]);
   });
 
+  it("Place hands the keyboard to the picker of the slot that takes the filled one's place", async () => {
+    const storage = new FakeStorage(team((d) => d.overrides.push({ ...d.overrides[0], id: 5, date: "2026-03-11" })));
+    const { container } = await monthView(storage);
+    const row = panelRow(container, "Tue 03/10: D");
+    fireEvent.focus(within(row).getByRole("combobox"));
+    fireEvent.change(within(row).getByRole("combobox"), { target: { value: "3" } });
+    const place = within(row).getByRole("button", { name: "Place" });
+    place.focus();
+    fireEvent.click(place);
+    await waitFor(() => expect(container.querySelectorAll(".gap-row")).toHaveLength(1));
+    expect(document.activeElement).toBe(within(panelRow(container, "Wed 03/11: D")).getByRole("combobox"));
+  });
+
   it("shows its help line when the month has no open slot", async () => {
     await monthView(new FakeStorage(team((d) => (d.overrides = []))));
     expect(
