@@ -193,10 +193,9 @@ test("at 1024 x 700 each step opens at its top with the keyboard at its heading,
 
     // Tab from the heading reaches the preview's box; the keys scroll the sheet inside it.
     await session.pressKeys(KEY.Tab);
-    const month = await session.execute("return document.querySelector('.wizard .print-sheet').getAttribute('aria-label').replace(' print layout', '')");
     const previewBox = await inPage(session, keyboardInPage);
-    assert.equal(previewBox.at.startsWith("div Print preview of "), true, JSON.stringify(previewBox));
-    assert.equal(previewBox.ring, true, `the preview's box shows no focus ring (${month})`);
+    assert.match(previewBox.at, /^div Print preview of \d{4}-\d\d$/);
+    assert.equal(previewBox.ring, true, "the preview's box shows its focus ring");
     const boxScroll = () => session.execute("const box = document.activeElement; return [box.scrollTop, box.scrollHeight - box.clientHeight];");
     const [top, room] = await boxScroll();
     assert.ok(top === 0 && room > 0, `the preview scrolls ${room} px, at ${top}`);
