@@ -1,6 +1,7 @@
-// The screens at the default window size (1280 x 860) in Chromium: the month view keeps its day columns
-// beside the open-slots panel and scrolls them sideways, and long shift codes and names without blanks
-// wrap inside their boxes.
+// The screens in Chromium: the month view shows the whole week in day columns of at least 108 px at
+// the usual window sizes, with the open-slots panel whole beside the grid where both fit and below it
+// where they do not, and scrolls the week sideways only where the window is narrower than the columns
+// themselves; long shift codes and names without blanks wrap inside their boxes.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { dayColumnsInPage, wordsBrokenInPage } from "../lib/layout.mjs";
@@ -54,22 +55,40 @@ const spills = (page, pairs) =>
 const pageWidth = (page) => page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
 
 describe("layout at the default window size", () => {
-  it("keeps seven day columns of 108 px beside the open-slots panel, scrolled sideways with their weekday names, with a long shift code wrapped inside the panel", async () => {
+  it("shows the whole week in 108 px columns with the panel whole beside or below the grid as the window is resized, a long shift code wrapped inside the panel", async () => {
     await atDefaultSize("#/month", async (page) => {
       await page.waitForSelector(".month-grid .month-cell");
       await page.locator(".gap-row strong", { hasText: LONG_CODE }).first().waitFor();
-      const columns = await page.evaluate(dayColumnsInPage);
-      assert.deepEqual(columns.widths.filter((w) => w < 108), [], `day columns ${columns.widths}`);
-      assert.deepEqual(columns.misaligned, []);
-      assert.equal(columns.pageHidden, 0, "the page is wider than the window");
-      // 1,280 px leave the month's column 708 px: the week scrolls inside it, and all of it can be brought into sight.
-      assert.ok(columns.hidden > 0, `the week scrolls ${columns.hidden} px sideways`);
-      assert.ok(Math.abs(columns.lastGap) <= 1, `Saturday ends ${columns.lastGap} px before the column`);
-      assert.equal(columns.underPanel, 0, "the week runs under the panel");
-      assert.deepEqual(await page.evaluate(wordsBrokenInPage, ".month-grid .line"), [], "words broken inside");
-      const spill = await spills(page, [["slot title", ".gap-row strong", "aside"]]);
-      assert.ok(spill["slot title"] <= 0, `the slot's title spills ${spill["slot title"]}px out of the panel`);
+      // [width, height, where the panel stands]; 700 px is narrower than the rail row and seven columns.
+      for (const [width, height, panel] of [
+        [1280, 860, "below"],
+        [1366, 900, "beside"],
+        [1024, 700, "below"],
+        [1600, 900, "beside"],
+        [1152, 864, "below"],
+        [700, 800, "below"],
+      ]) {
+        const at = `at ${width} x ${height}`;
+        await page.setViewportSize({ width, height });
+        const columns = await page.evaluate(dayColumnsInPage);
+        assert.deepEqual(columns.widths.filter((w) => w < 108), [], `${at}: day columns ${columns.widths}`);
+        assert.deepEqual(columns.misaligned, [], at);
+        assert.equal(columns.pageHidden, 0, `${at}: the page is wider than the window`);
+        assert.equal(columns.panel, panel, `${at}: the panel stands ${columns.panel} the grid`);
+        assert.equal(columns.panelCut, false, `${at}: the window's edges cut the panel`);
+        if (width > 700) {
+          assert.equal(columns.hidden, 0, `${at}: the week runs ${columns.hidden} px past the month's column`);
+          assert.deepEqual(columns.cut, [], `${at}: days cut by the window's edges`);
+        } else {
+          // The weekday names and the days scroll sideways together, inside the month's own column.
+          assert.ok(columns.hidden > 0, `${at}: the week scrolls ${columns.hidden} px sideways`);
+        }
+        assert.deepEqual(await page.evaluate(wordsBrokenInPage, ".month-grid .line"), [], `${at}: words broken inside`);
+        const spill = await spills(page, [["slot title", ".gap-row strong", "aside"]]);
+        assert.ok(spill["slot title"] <= 0, `${at}: the slot's title spills ${spill["slot title"]}px out of the panel`);
+      }
       // The panel makes the page far taller than the window; the rail still runs down all of it.
+      await page.setViewportSize({ width: 1366, height: 900 });
       const rail = await page.evaluate(() => ({
         bottom: document.querySelector(".rail").getBoundingClientRect().bottom + window.scrollY,
         page: document.documentElement.scrollHeight,

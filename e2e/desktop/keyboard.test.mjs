@@ -200,7 +200,7 @@ describe("date boxes in the desktop program", () => {
     assert.equal(sql("SELECT start_date || '|' || end_date FROM time_off WHERE note = 'Typed'"), "2026-12-28|2027-01-05");
   });
 
-  it("events: a date that does not exist gets a plain message and is not stored; the date typed next is", async () => {
+  it("events: a date that does not exist gets a plain message and is not stored; the date typed next is; Add event hands the keyboard to Title", async () => {
     await showView("Events", `dateBox("Starts")`);
     await inPage(`field("Title").querySelector("input").focus();`);
     await session.pressKeys("Fire drill");
@@ -220,10 +220,14 @@ describe("date boxes in the desktop program", () => {
     await session.pressKeys(real.digits, KEY.Tab);
     assert.equal(await messageOf("Starts"), null);
     assert.equal(await shownIn("Starts"), real.text);
-    await inPage(`button("Add event").click();`);
+    await inPage(`button("Add event").focus();`);
+    await session.pressKeys(KEY.Enter);
     await waitFor(() => inPage(`return [...document.querySelectorAll(".list-row strong")].some((s) => s.textContent === "Fire drill");`), {
       what: "the new event in the list",
     });
+    // Add event, disabled once it has emptied the title, hands the keyboard to the title for the next event.
+    assert.equal(await inPage(`return button("Add event").disabled;`), true);
+    assert.deepEqual(await inPage(`return keyboardAt();`), { at: "field Title", inSight: true });
     await pageSettled(session);
     assert.equal(sql("SELECT start_date || '|' || coalesce(end_date, 'none') FROM event WHERE title = 'Fire drill'"), "2027-03-02|none");
   });

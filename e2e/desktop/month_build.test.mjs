@@ -1,9 +1,12 @@
 // Build month, then Rebuild month with its OK/Cancel question, in the real program: the question is
 // a message box that the page waits for; Cancel leaves the saved month as it was, OK rebuilds it.
+// Build month pressed with the keyboard, disabled while it builds, has the keyboard again afterwards.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { answerWindow, countQuestionAnswers, invokeInPage, otherWindow, programWindows, startWithDataset } from "../lib/app.mjs";
-import { waitFor } from "../lib/webdriver.mjs";
+import { answerWindow, countQuestionAnswers, invokeInPage, otherWindow, programWindows, slowDataFileEnv, startWithDataset } from "../lib/app.mjs";
+import { inPage, keyboardInPage } from "../lib/layout.mjs";
+import { keepScreenshot } from "../lib/shots.mjs";
+import { KEY, waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 
 const medium = fixture("medium");
@@ -13,7 +16,8 @@ let pid;
 let mainId;
 
 before(async () => {
-  ({ app, pid, mainId } = await startWithDataset(medium));
+  // On a slow disk a build's save lasts several frames, in which the disabled button loses the keyboard.
+  ({ app, pid, mainId } = await startWithDataset(medium, { env: slowDataFileEnv(100) }));
 });
 
 after(async () => {
@@ -27,13 +31,20 @@ const savedMonths = async () => (await invokeInPage(app.session, "load_state", {
 
 const question = () => otherWindow(pid, mainId, { what: "the rebuild question" });
 
-test("Build month saves the month without a question; Rebuild asks, and Cancel changes nothing", async () => {
+test("Build month saves the month without a question and keeps the keyboard; Rebuild asks, and Cancel changes nothing", async () => {
   assert.equal(await accentButton(), "Build month");
   assert.match(await statusText(), /^Preview — not saved yet/);
-  await clickAccent();
+  await app.session.execute("document.querySelector('.topbar button.accent').focus()");
+  await app.session.pressKeys(KEY.Enter);
   await waitFor(async () => (await statusText()).includes("Month built and saved. Later edits to rotations will not change it unless you rebuild."), {
     what: "the build message",
   });
+  const keyboard = await waitFor(async () => {
+    const at = await inPage(app.session, keyboardInPage);
+    return at.at === "the page" ? null : at;
+  }, { what: "the keyboard to come back from the page" });
+  await keepScreenshot(app.session, "month-built-from-the-keyboard");
+  assert.deepEqual(keyboard, { at: "button Rebuild month", inSight: true, ring: true });
   assert.equal(programWindows(pid).length, 1, "no question before the first build");
   assert.equal(await accentButton(), "Rebuild month");
   const first = await savedMonths();

@@ -1,13 +1,15 @@
 // The PDF of the real program read back word by word: every line of a day stays in its cell,
 // stacked without gaps, at the sheet's own type sizes, for full months of a 40-person and a
-// 300-person team on both papers. The checks read `pdftotext` boxes and the grid's rules.
+// 300-person team on both papers; long names break between their words or after a hyphen only. The
+// checks read `pdftotext` boxes and the grid's rules.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { startApp, invokeInPage } from "../lib/app.mjs";
-import { readSheet, sheetFaults } from "../lib/pdf.mjs";
+import { brokenNameWords, pdfInfo, pdfWords, readSheet, sheetFaults } from "../lib/pdf.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
-import { fixture } from "../lib/fixtures.mjs";
+import { fixture, LONG_NAMES, withNamesOnLeave } from "../lib/fixtures.mjs";
+import { keepFile, keepScreenshot } from "../lib/shots.mjs";
 
 let app;
 before(async () => {
@@ -21,10 +23,10 @@ after(async () => {
   await app?.stop();
 });
 
-/** Stores `name` with `paper` and shows the print preview of `month`; returns whether the sheet is dense. */
-async function showPreview(name, paper, month) {
+/** Stores `data` (a fixture's name, or a dataset) with `paper` and shows the print preview of `month`; returns whether the sheet is dense. */
+async function showPreview(data, paper, month) {
   const { session } = app;
-  const data = fixture(name);
+  if (typeof data === "string") data = fixture(data);
   data.settings.paper = paper;
   const saved = await invokeInPage(session, "save_dataset_cmd", { data, clearMonths: true, skipBackup: true });
   assert.deepEqual(saved, { ok: true, value: null });
@@ -59,3 +61,27 @@ for (const name of ["medium", "large"]) {
     });
   }
 }
+
+const DOUBLE_NAMES = LONG_NAMES.filter((name) => name.includes("-"));
+
+test("names on every day of a month break on paper between their words or after a hyphen, on one page at the sheet's body size", async () => {
+  const now = new Date();
+  const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, "0")}`;
+  // The double names alone, without shifts, so that every line of each day fits its cell.
+  const data = withNamesOnLeave(fixture("small"), "VAC", DOUBLE_NAMES);
+  data.shifts = [];
+  data.assignments = [];
+  const dense = await showPreview(data, "letter", month);
+  assert.equal(dense, false);
+  await keepScreenshot(app.session, "pdf-names-preview");
+  const file = join(app.home, `names-${month}.pdf`);
+  assert.deepEqual(await invokeInPage(app.session, "save_schedule_pdf", { path: file, paper: "letter" }), { ok: true, value: null });
+  keepFile(file, "pdf-names.pdf");
+  assert.equal(pdfInfo(file).pages, 1);
+  // The names' words as printed: the last part of each double name stands on every day.
+  const words = pdfWords(file).filter((w) => DOUBLE_NAMES.some((name) => name.includes(w.text)) && w.text.length > 1);
+  assert.deepEqual(brokenNameWords(words, DOUBLE_NAMES), [], "words broken inside");
+  const days = new Date(now.getFullYear(), now.getMonth() + 1, 0).getDate();
+  assert.ok(words.filter((w) => w.text.endsWith("Ñúñez")).length >= days, `the names' words on paper: ${words.map((w) => w.text).slice(0, 12)}`);
+  assert.deepEqual([...new Set(words.map((w) => w.size.toFixed(1)))], ["12.0"], "the names' type size");
+});

@@ -1,6 +1,7 @@
 // The settings screen in the real program: Back up now writes a checked copy into a new folder,
 // Restore that copy brings back the close backup, and the update check reads a version document
-// from a loopback server admitted to the HTTP scope for this run.
+// from a loopback server admitted to the HTTP scope for this run; each of these buttons, pressed with
+// the keyboard, has the keyboard again once its work is done.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, statSync } from "node:fs";
@@ -8,7 +9,8 @@ import { createServer } from "node:http";
 import { join, resolve } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { invokeInPage, startApp } from "../lib/app.mjs";
-import { waitFor } from "../lib/webdriver.mjs";
+import { inPage as runInPage, keyboardInPage } from "../lib/layout.mjs";
+import { KEY, waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 
 const small = fixture("small");
@@ -27,6 +29,9 @@ const PAGE_HELPERS = `
   }
   function press(name) {
     [...document.querySelectorAll("button")].find((b) => b.textContent === name).click();
+  }
+  function focusButton(name) {
+    [...document.querySelectorAll("button")].find((b) => b.textContent === name).focus();
   }`;
 
 const versionDocument = {
@@ -81,6 +86,19 @@ async function openSettings() {
 }
 
 const inPage = (body, args = []) => app.session.execute(`${PAGE_HELPERS}\n${body}`, args);
+/** Presses the button with the Enter key, as the planner does, from the keyboard. */
+async function pressWithEnter(name) {
+  await inPage("focusButton(arguments[0])", [name]);
+  await app.session.pressKeys(KEY.Enter);
+}
+/** Where the keyboard is: on the button `name` again, in sight and with its focus ring. */
+const keyboardOn = (name) => ({ at: `button ${name}`, inSight: true, ring: true });
+/** Where the keyboard is once it has left the page (where a button's work drops it). */
+const keyboardBack = () =>
+  waitFor(async () => {
+    const at = await runInPage(app.session, keyboardInPage);
+    return at.at === "the page" ? null : at;
+  }, { what: "the keyboard to come back from the page" });
 const backupsHelp = () => inPage(`return [...document.querySelectorAll("#backups > p.help")].map((p) => p.textContent)`);
 const cardMessage = async () => {
   const texts = await backupsHelp();
@@ -99,11 +117,13 @@ describe("Backups card in the program", () => {
   it("Back up now into a folder that does not exist yet writes a checked copy and names it", async () => {
     const folder = join(app.home, "usb", "rota");
     await inPage("typeInto('Off-PC folder', arguments[0])", [folder]);
-    await inPage("press('Back up now')");
+    await pressWithEnter("Back up now");
     const message = await waitFor(async () => {
       const text = await cardMessage();
       return text?.startsWith("Copied to ") ? text : null;
     }, { what: "the copy's message", timeoutMs: 20000 });
+    // The screen took no input while the copy ran; the button has the keyboard again.
+    assert.deepEqual(await keyboardBack(), keyboardOn("Back up now"));
 
     const match = message.match(/^Copied to (.*\/dovanta-\d{4}-\d\d-\d\d_\d{6}\.sqlite)$/);
     assert.ok(match, message);
@@ -137,11 +157,12 @@ describe("Backups card in the program", () => {
     assert.equal(help[1], `Saved when the app last closed: ${localMinute(statSync(closeBackup).mtime)}`);
     assert.equal(await inPage("return fieldInput('Title format').value"), "Changed {Month}");
 
-    await inPage("press('Restore that copy')");
+    await pressWithEnter("Restore that copy");
     await waitFor(async () => (await cardMessage()) === "Restored the on-close backup.", {
       what: "the restore's message",
       timeoutMs: 20000,
     });
+    assert.deepEqual(await keyboardBack(), keyboardOn("Restore that copy"));
     assert.equal(await inPage("return fieldInput('Title format').value"), "{Month} {YYYY}");
     assert.equal(setting("title_format"), "{Month} {YYYY}");
     assert.ok(!existsSync(join(dataDir(), ".restore-rollback.sqlite")));
@@ -153,13 +174,15 @@ describe("Updates card in the program", () => {
     inPage(`return [...document.querySelectorAll("#updates p")].slice(1).map((p) => p.textContent)`);
 
   async function checkAgainst(path) {
-    await inPage(`window.__dovantaUpdateUrl = arguments[0]; press("Check for updates")`, [
-      `http://127.0.0.1:${server.address().port}${path}`,
-    ]);
-    return waitFor(async () => {
+    await inPage(`window.__dovantaUpdateUrl = arguments[0];`, [`http://127.0.0.1:${server.address().port}${path}`]);
+    await pressWithEnter("Check for updates");
+    const texts = await waitFor(async () => {
       const texts = await resultTexts();
       return texts.length > 0 ? texts : null;
     }, { what: "the check's result", timeoutMs: 20000 });
+    // Disabled while it checked, the button has the keyboard again.
+    assert.deepEqual(await keyboardBack(), keyboardOn("Check for updates"));
+    return texts;
   }
 
   it("offers a newer version that the server names, with its date, notes and download button", async () => {

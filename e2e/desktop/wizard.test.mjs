@@ -4,11 +4,12 @@
 // anything; in a small window each step opens at its top, a refused Finish shows its message in
 // sight, and after Finish every view the rail moves to opens at its top, while "Open day" in the
 // review leaves the review where it was; the choice boxes in a row of fields stand as tall as the
-// text boxes beside them.
+// text boxes beside them. From the keyboard, Next and Back leave the keyboard at the new step's heading
+// in sight, and the preview's box is reached with Tab and scrolled with the arrow and page keys.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { answerWindow, countQuestionAnswers, invokeInPage, otherWindow, startApp, startWithDataset } from "../lib/app.mjs";
-import { afterFrames, inPage, resizeWindow, unevenFieldRowsInPage } from "../lib/layout.mjs";
+import { afterFrames, inPage, keyboardInPage, resizeWindow, unevenFieldRowsInPage } from "../lib/layout.mjs";
 import { keepScreenshot } from "../lib/shots.mjs";
 import { KEY, waitFor } from "../lib/webdriver.mjs";
 import { fixture } from "../lib/fixtures.mjs";
@@ -147,7 +148,7 @@ test("a wizard opened again asks before Finish replaces the schedule: Cancel kee
   }
 });
 
-test("at 1024 x 700 each step opens at its top, and a refused Finish below the preview shows its message in sight", async () => {
+test("at 1024 x 700 each step opens at its top with the keyboard at its heading, the preview scrolls by keys, and a refused Finish below the preview shows its message in sight", async () => {
   const small = await startApp();
   const { session } = small;
   try {
@@ -159,16 +160,25 @@ test("at 1024 x 700 each step opens at its top, and a refused Finish below the p
          return { top: Math.round(box.top), bottom: Math.round(box.bottom), inSight: box.top >= 0 && box.bottom <= window.innerHeight };`,
         [selector],
       );
-    // The planner scrolls down to the buttons under each step and presses the one there.
+    // The planner scrolls down to the buttons under each step and presses the one there with Enter.
     const pressAtBottom = async (text) => {
       await session.execute("window.scrollTo(0, document.documentElement.scrollHeight);");
       await afterFrames(session);
-      await clickIn(session, ".wizard", text);
+      await session.execute(
+        `[...document.querySelectorAll(".wizard .card > .cluster > button")].find((b) => b.textContent === arguments[0]).focus();`,
+        [text],
+      );
+      await session.pressKeys(KEY.Enter);
       await afterFrames(session);
     };
+    // After Next or Back the keyboard is at the new step's heading, in sight with its focus ring.
+    const keyboardAtHeading = async (heading) =>
+      assert.deepEqual(await inPage(session, keyboardInPage), { at: `h2 ${heading}`, inSight: true, ring: true });
 
     await pressAtBottom("Next");
+    await keyboardAtHeading("Shifts");
     await pressAtBottom("Next");
+    await keyboardAtHeading("People");
     await typeInto("ID", 0, "7", session);
     await typeInto("ID", 1, "7", session);
     await keepScreenshot(session, "wizard-people-1024x700");
@@ -178,7 +188,25 @@ test("at 1024 x 700 each step opens at its top, and a refused Finish below the p
       assert.equal(await session.execute("return document.querySelector('.wizard .card h2').textContent"), heading);
       const place = await inSight(".wizard .card h2");
       assert.equal(place.inSight, true, `the ${heading} step opens with its heading at ${JSON.stringify(place)}`);
+      await keyboardAtHeading(heading);
     }
+
+    // Tab from the heading reaches the preview's box; the keys scroll the sheet inside it.
+    await session.pressKeys(KEY.Tab);
+    const previewBox = await inPage(session, keyboardInPage);
+    assert.match(previewBox.at, /^div Print preview of \d{4}-\d\d$/);
+    assert.equal(previewBox.ring, true, "the preview's box shows its focus ring");
+    const boxScroll = () => session.execute("const box = document.activeElement; return [box.scrollTop, box.scrollHeight - box.clientHeight];");
+    const [top, room] = await boxScroll();
+    assert.ok(top === 0 && room > 0, `the preview scrolls ${room} px, at ${top}`);
+    await session.pressKeys(KEY.ArrowDown, KEY.PageDown);
+    await waitFor(async () => (await boxScroll())[0] > 0, { what: "the arrow and page keys to scroll the preview" });
+    await session.pressKeys(KEY.End);
+    await waitFor(async () => {
+      const [at, end] = await boxScroll();
+      return Math.abs(at - end) <= 1;
+    }, { what: "End to scroll the preview to its bottom" });
+    await keepScreenshot(session, "wizard-preview-scrolled-1024x700");
 
     await pressAtBottom("Finish");
     await waitFor(() => session.execute("return !!document.querySelector('.wizard .error-text')"), { what: "the message" });

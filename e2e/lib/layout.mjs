@@ -53,42 +53,40 @@ export function monthRowFit(session) {
 
 /**
  * In the page: the month's day columns as the planner sees them. `widths` are the first week's seven
- * cells; `misaligned` lists weekday names whose edges differ from their column's by more than the grid's border, with the month's own
- * column at its start and scrolled sideways to its end; `hidden` is how far that column scrolls sideways,
- * `pageHidden` how far the whole page does; `lastGap` is the space between Saturday and the column's
- * right edge when scrolled to the end (0: the whole week can be brought into sight); `underPanel` how far
- * the column runs under the open-slots panel beside it. A plain function, for WebDriver and Playwright.
+ * cells; `misaligned` lists weekday names whose edges differ from their column's by more than the
+ * grid's border; `hidden` is how far the grid runs past the month's own column sideways, `pageHidden`
+ * how far the whole page scrolls sideways; `cut` lists the days (and blank cells, by their place) that
+ * do not stand wholly between the window's left and right edges; `panel` says where the open-slots
+ * panel stands, "beside" the grid or "below" it (else "over" it), and `panelCut` whether the window's
+ * edges cut it. A plain function, for WebDriver and Playwright.
  */
 export function dayColumnsInPage() {
-  const column = document.querySelector(".month-layout > :first-child");
+  const grid = document.querySelector(".month-grid");
+  const column = grid.parentElement;
   const panel = document.querySelector(".month-layout > .panel").getBoundingClientRect();
   const names = [...document.querySelectorAll(".dow-row > *")];
-  const cells = [...document.querySelectorAll(".month-grid > *")].slice(0, 7);
+  const cells = [...grid.children];
+  const edge = document.documentElement.clientWidth;
   const round = (n) => Math.round(n * 10) / 10;
   const misaligned = [];
-  const compare = (where) =>
-    names.forEach((name, i) => {
-      const a = name.getBoundingClientRect();
-      const b = cells[i].getBoundingClientRect();
-      // Within the grid's 1 px left border, which the weekday row does not have.
-      if (Math.abs(a.left - b.left) > 1.5 || Math.abs(a.right - b.right) > 1.5)
-        misaligned.push(`${name.textContent} ${where}: ${round(a.left)}-${round(a.right)} over ${round(b.left)}-${round(b.right)}`);
-    });
-  const start = column.scrollLeft;
-  compare("at the start");
-  column.scrollLeft = column.scrollWidth;
-  compare("scrolled to the end");
-  const box = column.getBoundingClientRect();
-  const lastGap = round(box.right - cells[6].getBoundingClientRect().right);
-  column.scrollLeft = start;
-  const beside = panel.top < box.bottom && panel.bottom > box.top;
+  names.forEach((name, i) => {
+    const a = name.getBoundingClientRect();
+    const b = cells[i].getBoundingClientRect();
+    // Within the grid's 1 px left border, which the weekday row does not have.
+    if (Math.abs(a.left - b.left) > 1.5 || Math.abs(a.right - b.right) > 1.5)
+      misaligned.push(`${name.textContent}: ${round(a.left)}-${round(a.right)} over ${round(b.left)}-${round(b.right)}`);
+  });
+  const outside = (box) => box.left < -0.5 || box.right > edge + 0.5;
+  const cut = cells.flatMap((cell, i) => (outside(cell.getBoundingClientRect()) ? [cell.dataset.date ?? `blank cell ${i}`] : []));
+  const box = grid.getBoundingClientRect();
   return {
-    widths: cells.map((cell) => round(cell.getBoundingClientRect().width)),
+    widths: cells.slice(0, 7).map((cell) => round(cell.getBoundingClientRect().width)),
     misaligned,
     hidden: column.scrollWidth - column.clientWidth,
-    pageHidden: document.documentElement.scrollWidth - document.documentElement.clientWidth,
-    lastGap,
-    underPanel: beside ? round(Math.max(0, box.right - panel.left)) : 0,
+    pageHidden: document.documentElement.scrollWidth - edge,
+    cut,
+    panel: panel.top >= box.bottom - 0.5 ? "below" : panel.left >= box.right - 0.5 ? "beside" : "over",
+    panelCut: outside(panel),
   };
 }
 
@@ -151,4 +149,20 @@ export function unevenFieldRowsInPage(scope) {
       });
   }
   return { uneven, mixed };
+}
+
+/**
+ * In the page: what has the keyboard, as {at, inSight, ring}: `at` the element's tag and its text (a
+ * field's label text), or "the page"; `inSight` whether it stands wholly in the window (a box taller
+ * than the window: its top); `ring` whether it shows the keyboard's focus ring (:focus-visible). A plain
+ * function, for WebDriver and Playwright.
+ */
+export function keyboardInPage() {
+  const element = document.activeElement;
+  if (!element || element === document.body) return { at: "the page", inSight: false, ring: false };
+  const box = element.getBoundingClientRect();
+  const bottom = Math.min(box.bottom, box.top + window.innerHeight);
+  const inSight = box.top >= 0 && box.left >= 0 && bottom <= window.innerHeight && box.right <= window.innerWidth;
+  const text = element.labels?.[0]?.firstChild?.textContent ?? element.getAttribute("aria-label") ?? element.textContent;
+  return { at: `${element.tagName.toLowerCase()} ${text}`, inSight, ring: element.matches(":focus-visible") };
 }

@@ -128,3 +128,24 @@ export function sheetFaults(sheet, { bodySize = 12 } = {}) {
   }
   return [...placing, ...gaps, ...sizes];
 }
+
+/**
+ * The words of `words` (pdfWords) that are a name's word broken inside: a part of a word of one of
+ * `names` that is neither the whole word nor ends where the word may break (after a hyphen) at both
+ * of its ends, such as "Łukasiewicz-Ñ" and "úñez" of "Łukasiewicz-Ñúñez". Parts of one letter are left
+ * out (a shift code "A" is no part of "Alexander").
+ */
+export function brokenNameWords(words, names) {
+  const nameWords = names.flatMap((name) => name.split(" "));
+  // Where each word may break: its start, after each hyphen, its end.
+  const whole = (part) =>
+    nameWords.some((word) => {
+      const at = word.indexOf(part);
+      if (at < 0) return false;
+      const end = at + part.length;
+      return (at === 0 || word[at - 1] === "-") && (end === word.length || word[end - 1] === "-");
+    });
+  return words
+    .map((w) => w.text)
+    .filter((text) => text.length > 1 && nameWords.some((word) => word.includes(text)) && !whole(text));
+}

@@ -16,7 +16,16 @@ export async function freePort() {
 }
 
 /** WebDriver's codes of the keys that are not characters. */
-export const KEY = { Backspace: "\uE003", Tab: "\uE004", Enter: "\uE007", Shift: "\uE008", Escape: "\uE00C" };
+export const KEY = {
+  Backspace: "\uE003",
+  Tab: "\uE004",
+  Enter: "\uE007",
+  Shift: "\uE008",
+  Escape: "\uE00C",
+  PageDown: "\uE00F",
+  End: "\uE010",
+  ArrowDown: "\uE015",
+};
 
 export class WebDriverError extends Error {
   constructor(status, value) {

@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { constants, dataFolderText } from "../constants";
 import { wholeNumberOf } from "../edits/wholeNumbers";
-import { InputField, useNumberDraft } from "../fields";
+import { InputField, useKeepFocus, useNumberDraft } from "../fields";
 import { useSchedule, useWrite } from "../state";
 import { failureText } from "./failureText";
 import "./backup.css";
@@ -40,6 +40,8 @@ export function BackupsCard() {
     useSchedule();
   const write = useWrite();
   const [message, setMessage] = useState<string | null>(null);
+  // The screen is inert while a copy or a restore runs; the button pressed has the keyboard again after it.
+  const keep = useKeepFocus();
   const { backupFolder, lastOffpcBackupAt, offpcReminderDays } = data.settings;
   // The reminder box keeps its own text while it is typed in, so that clearing it to type a new
   // number does not put the stored 14 back under the cursor.
@@ -88,7 +90,7 @@ export function BackupsCard() {
         Saved when the app last closed: {closeBackup?.modifiedAt ? shortTime(closeBackup.modifiedAt) : "not yet"}
       </p>
       {closeBackup && (
-        <button type="button" className="ghost" onClick={() => void restoreCloseBackup(closeBackup.path)}>
+        <button type="button" className="ghost" onClick={(event) => void keep(event, () => restoreCloseBackup(closeBackup.path))}>
           Restore that copy
         </button>
       )}
@@ -119,10 +121,10 @@ export function BackupsCard() {
       <p className="help">Last off-PC backup: {lastOffpcBackupAt ? shortTime(lastOffpcBackupAt) : "never"}</p>
       {message !== null && <p className="help">{message}</p>}
       <div className="cluster">
-        <button type="button" className="primary" onClick={() => void copyNow()}>
+        <button type="button" className="primary" onClick={(event) => void keep(event, copyNow)}>
           Back up now
         </button>
-        <button type="button" className="ghost" onClick={() => void restoreFromFile()}>
+        <button type="button" className="ghost" onClick={(event) => void keep(event, restoreFromFile)}>
           Restore from a file
         </button>
       </div>

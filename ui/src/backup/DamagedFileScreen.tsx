@@ -1,7 +1,8 @@
 // Shown in place of everything else while the schedule file needs restoring, and, with `newFile`,
 // before the setup wizard while the schedule file is new but the close backup holds a schedule.
-import { useState } from "react";
+import { useState, type MouseEvent } from "react";
 import type { BackupInfo } from "../engine/types";
+import { useKeepFocus } from "../fields";
 import { failureText } from "./failureText";
 import "./backup.css";
 
@@ -21,10 +22,11 @@ export interface DamagedFileScreenProps {
 
 export function DamagedFileScreen({ error, closeBackup, restoreNamed, restore, newFile }: DamagedFileScreenProps) {
   const [failure, setFailure] = useState<string | null>(null);
+  // The screen is inert while a restore runs; after a failed one the button pressed has the keyboard again.
+  const keep = useKeepFocus();
 
-  const run = (action: () => Promise<unknown>) => {
-    action().catch((e: unknown) => setFailure(failureText(e)));
-  };
+  const run = (event: MouseEvent<HTMLElement>, action: () => Promise<unknown>) =>
+    void keep(event, () => action().catch((e: unknown) => setFailure(failureText(e))));
 
   return (
     <div className="center-page">
@@ -32,14 +34,14 @@ export function DamagedFileScreen({ error, closeBackup, restoreNamed, restore, n
         <h1>{newFile ? NEW_FILE_HEADING : "The schedule file did not check out"}</h1>
         <p className="help">{failure ?? (newFile ? NEW_FILE_TEXT : error ?? DAMAGED_DEFAULT_TEXT)}</p>
         {closeBackup ? (
-          <button type="button" className="primary" onClick={() => run(() => restoreNamed(closeBackup.path))}>
+          <button type="button" className="primary" onClick={(event) => run(event, () => restoreNamed(closeBackup.path))}>
             Restore the copy saved when the app last closed
             {closeBackup.modifiedAt ? ` (${closeBackup.modifiedAt})` : ""}
           </button>
         ) : (
           <p className="help">No on-close backup was found.</p>
         )}
-        <button type="button" className="ghost" onClick={() => run(restore)}>
+        <button type="button" className="ghost" onClick={(event) => run(event, restore)}>
           Restore from a file
         </button>
         {newFile && (

@@ -1,6 +1,7 @@
 // The shared labelled fields of the screens and wizard.
 export { Field, type FieldSize } from "./Field";
 export { InputField } from "./InputField";
+export { useKeepFocus } from "./useKeepFocus";
 export { DateField, NO_END, NO_START } from "./DateField";
 export { shownNumber, useNumberDraft, type NumberDraft } from "./numberDraft";
 export { CheckField } from "./CheckField";

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { dropFocusLikeEngines } from "../fields/focusFixup.testkit";
 import { PagePlatform } from "../platform/testing/PagePlatform";
 import { SavedPdfNotice } from "./SavedPdfNotice";
 import { SavePdfButton } from "./SavePdfButton";
@@ -169,5 +170,27 @@ describe("SavePdfButton", () => {
     expect([button.textContent, button.disabled]).toEqual([label, disabled]);
     fireEvent.click(button);
     expect(save).toHaveBeenCalledTimes(disabled ? 0 : 1);
+  });
+
+  it("pressed from the keyboard has the keyboard again once the save, disabled meanwhile, has ended", async () => {
+    const undo = dropFocusLikeEngines();
+    try {
+      let answer!: (path: string | null) => void;
+      shell.save.mockReturnValue(new Promise((resolve) => (answer = resolve)));
+      function Screen() {
+        return <SavePdfButton pdf={useSavePdf("2026-03", "letter", "/d")} />;
+      }
+      render(<PagePlatform><Screen /></PagePlatform>);
+      const button = screen.getByRole("button");
+      button.focus();
+      await act(async () => fireEvent.click(button));
+      expect(button.textContent).toBe("Saving PDF…");
+      expect(document.activeElement).toBe(document.body);
+      await act(async () => answer("/d/Schedule-2026-03.pdf"));
+      expect(button.textContent).toBe("Save as PDF");
+      expect(document.activeElement).toBe(button);
+    } finally {
+      undo();
+    }
   });
 });

@@ -2,6 +2,7 @@
 import { useState } from "react";
 import "./updates.css";
 import { APP_VERSION } from "../constants";
+import { useKeepFocus } from "../fields";
 import { usePlatform } from "../platform/PlatformContext";
 import { checkForUpdates } from "./fetchVersionInfo";
 import { openDownload } from "./openDownload";
@@ -36,6 +37,7 @@ export function UpdatesCard() {
   const { http } = usePlatform();
   const [result, setResult] = useState<UpdateStatus | null>(null);
   const [checking, setChecking] = useState(false);
+  const keep = useKeepFocus();
 
   async function check() {
     setChecking(true);
@@ -51,7 +53,7 @@ export function UpdatesCard() {
     <section className="card stack" id="updates">
       <h2>Updates</h2>
       <p className="help">Version {APP_VERSION}. Dovanta does not check for updates on its own.</p>
-      <button type="button" className="primary" disabled={checking} onClick={() => void check()}>
+      <button type="button" className="primary" disabled={checking} onClick={(event) => void keep(event, check)}>
         {checking ? "Checking…" : "Check for updates"}
       </button>
       {result !== null && <CheckResult result={result} />}

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { emptyDataset } from "../engine";
 import type { BuiltMonth, Dataset, Gap, ScheduleFlag } from "../engine/types";
+import { dropFocusLikeEngines } from "../fields/focusFixup.testkit";
 import { PagePlatform } from "../platform/testing/PagePlatform";
 import { currentMonth, EDIT_REFUSED_TEXT, ScheduleProvider } from "../state";
 import { FakeStorage } from "../state/testing/fakeStorage";
@@ -149,20 +150,29 @@ describe("while a restore or an off-PC copy runs", () => {
   const closeBackup = { name: "dovanta-backup.sqlite", path: "/d/backup/dovanta-backup.sqlite", modifiedAt: "2026-03-05T14:03:07+01:00" };
   const notice = () => document.querySelector<HTMLElement>(".busy-notice")!;
   const reminderBox = () => screen.getByLabelText("Remind after this many days") as HTMLInputElement;
+  let undoFocusDrop: () => void;
+  beforeEach(() => {
+    undoFocusDrop = dropFocusLikeEngines();
+  });
+  afterEach(() => undoFocusDrop());
 
   it.each([
     ["Restore that copy", "restore", "Restoring the backup…"],
     ["Back up now", "backupToFolder", "Backing up…"],
-  ])("%s makes the frame take no input with a notice until the data read back is shown; a change made then is refused on screen", async (button, op, text) => {
+  ])("%s makes the frame take no input with a notice until the data read back is shown; a change made then is refused on screen; the button has the keyboard again", async (button, op, text) => {
     window.history.replaceState(null, "", "/#/settings");
     const storage = new FakeStorage(dataset((d) => (d.settings.backupFolder = "/media/usb")));
     storage.backups = [closeBackup];
     const { container } = await shell(storage);
     expect(notice().hidden).toBe(true);
     const release = storage.holdNext(op);
-    fireEvent.click(screen.getByRole("button", { name: button }));
+    const pressed = screen.getByRole("button", { name: button });
+    pressed.focus();
+    fireEvent.click(pressed);
     const frame = container.querySelector(".app")!;
     expect(frame.hasAttribute("inert")).toBe(true);
+    await act(async () => {});
+    expect(document.activeElement).toBe(document.body);
     expect(notice().hidden).toBe(false);
     expect(notice().textContent).toBe(text);
     // A change that still reaches a box (a script's input event: inert stops only the user's) is not taken.
@@ -171,6 +181,7 @@ describe("while a restore or an off-PC copy runs", () => {
     await act(async () => release());
     await waitFor(() => expect(frame.hasAttribute("inert")).toBe(false));
     expect(notice().hidden).toBe(true);
+    await waitFor(() => expect(document.activeElement).toBe(pressed));
     expect(container.querySelector("main.main > p.error-text")!.textContent).toBe(EDIT_REFUSED_TEXT);
     expect(storage.callsOf("saveDataset")).toEqual([]);
     // The next change is taken and the sentence goes.

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildMonth, emptyDataset } from "../engine";
 import type { Dataset, DayOverride, SavedMonth } from "../engine/types";
 import { PagePlatform } from "../platform/testing/PagePlatform";
+import { dropFocusLikeEngines } from "../fields/focusFixup.testkit";
 import { FakeStorage } from "../state/testing/fakeStorage";
 import { renderProvider } from "../state/testing/renderProvider";
 import { MonthView } from "./MonthView";
@@ -74,6 +75,25 @@ describe("MonthView status row and building", () => {
       "1 other flags",
       "Month built and saved. Later edits to rotations will not change it unless you rebuild.",
     ]);
+  });
+
+  it("Build month, disabled while it builds, has the keyboard again once built", async () => {
+    const undo = dropFocusLikeEngines();
+    try {
+      const storage = new FakeStorage(team());
+      await monthView(storage);
+      const release = storage.holdNext("saveMonth");
+      const button = screen.getByRole("button", { name: "Build month" }) as HTMLButtonElement;
+      button.focus();
+      fireEvent.click(button);
+      await waitFor(() => expect(button.disabled).toBe(true));
+      expect(document.activeElement).toBe(document.body);
+      await act(async () => release());
+      await waitFor(() => expect(button.textContent).toBe("Rebuild month"));
+      expect(document.activeElement).toBe(button);
+    } finally {
+      undo();
+    }
   });
 
   it("rebuilds a saved month only after OK, also when the answer comes later", async () => {
@@ -260,6 +280,19 @@ describe("Open slots panel", () => {
     expect([first.value, second.value]).toEqual(["3", "1"]);
     const places = screen.getAllByRole("button", { name: "Place" }) as HTMLButtonElement[];
     expect(places.map((b) => b.disabled)).toEqual([false, false]);
+  });
+
+  it("Place hands the keyboard to the picker of the slot that takes the filled one's place", async () => {
+    const storage = new FakeStorage(team((d) => d.overrides.push({ ...d.overrides[0], id: 5, date: "2026-03-11" })));
+    const { container } = await monthView(storage);
+    const row = panelRow(container, "Tue 03/10: D");
+    fireEvent.focus(within(row).getByRole("combobox"));
+    fireEvent.change(within(row).getByRole("combobox"), { target: { value: "3" } });
+    const place = within(row).getByRole("button", { name: "Place" });
+    place.focus();
+    fireEvent.click(place);
+    await waitFor(() => expect(container.querySelectorAll(".gap-row")).toHaveLength(1));
+    expect(document.activeElement).toBe(within(panelRow(container, "Wed 03/11: D")).getByRole("combobox"));
   });
 
   it("shows its help line when the month has no open slot", async () => {

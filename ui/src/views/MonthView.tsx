@@ -11,6 +11,7 @@ import { monthTitle, shiftMonth } from "./helpers";
 import { monthCells, openSlotsText, otherFlagsText, savedText } from "./monthStatus";
 import { OpenSlotsPanel } from "./OpenSlotsPanel";
 import { placeFill } from "../edits/placeFill";
+import { useKeepFocus } from "../fields";
 import "./month.css";
 
 const BUILT_MESSAGE = "Month built and saved. Later edits to rotations will not change it unless you rebuild.";
@@ -65,6 +66,7 @@ export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) 
   const write = useWrite();
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState<string | null>(null);
+  const keep = useKeepFocus();
   const pdf = useSavePdf(month, data.settings.paper, dataDir);
   // The same function while the saved months stay the same, so the open-slots rows are not drawn again for it.
   const place = useCallback(
@@ -115,7 +117,7 @@ export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) 
           <button type="button" className="ghost" onClick={() => setMonth(shiftMonth(month, 1))}>
             Next
           </button>
-          <button type="button" className="accent" disabled={busy} onClick={() => void build()}>
+          <button type="button" className="accent" disabled={busy} onClick={(event) => void keep(event, build)}>
             {saved ? "Rebuild month" : "Build month"}
           </button>
           <button type="button" className="primary" onClick={() => setView("print")}>
@@ -133,7 +135,7 @@ export function MonthView({ onEditDay }: { onEditDay: (date: string) => void }) 
         {dirty && <span className="warn">Rules have changed since this save. Rebuild to apply them.</span>}
         {status !== null && <span>{status}</span>}
       </div>
-      <div className="page">
+      <div className="page month-page">
         {data.people.length === 0 ? (
           <div className="card">
             <h2>No people yet</h2>

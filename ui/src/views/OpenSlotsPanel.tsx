@@ -1,5 +1,6 @@
 // The Month screen's panel of open slots, each with a person to place into it.
-import { memo, useCallback, useMemo, useState, type ReactNode } from "react";
+import { memo, useCallback, useMemo, useState, type MouseEvent, type ReactNode } from "react";
+import { useRemoveFocus } from "../fields/useRemoveFocus";
 import { shortWeekdayNames, weekdayOf } from "../engine";
 import type { Gap, Person } from "../engine/types";
 import { useSchedule } from "../state";
@@ -25,7 +26,7 @@ interface GapRowProps {
   options: ReactNode;
   onActivate(slot: string): void;
   onChoose(slot: string, personId: string): void;
-  onPlace(date: string, shiftId: number, personId: number): void;
+  onPlace(event: MouseEvent<HTMLButtonElement>, date: string, shiftId: number, personId: number): void;
 }
 
 // One open slot; drawn again only when its own picker or slot changes, not on every edit of the month.
@@ -43,7 +44,12 @@ const GapRow = memo(function GapRow({ slot, title, date, shiftId, personId, opti
         <option value="">Choose a person</option>
         {options}
       </select>
-      <button type="button" className="primary" disabled={personId === ""} onClick={() => onPlace(date, shiftId, Number(personId))}>
+      <button
+        type="button"
+        className="primary"
+        disabled={personId === ""}
+        onClick={(event) => onPlace(event, date, shiftId, Number(personId))}
+      >
         Place
       </button>
     </div>
@@ -78,6 +84,17 @@ export function OpenSlotsPanel({ onPlace }: { onPlace: (date: string, shiftId: n
     ));
   }, [data.people, showPeopleBy]);
   const choose = useCallback((slot: string, personId: string) => setChosen((before) => ({ ...before, [slot]: personId })), []);
+  // A filled slot leaves the list: the keyboard goes to the picker of the slot that took its place,
+  // else of the one before it.
+  const { onRemove } = useRemoveFocus({ controls: ":scope > .gap-row > select" });
+  const placeFrom = useCallback(
+    (event: MouseEvent<HTMLButtonElement>, date: string, shiftId: number, personId: number) => {
+      const row = event.currentTarget.parentElement!;
+      const index = [...row.parentElement!.querySelectorAll(":scope > .gap-row")].indexOf(row);
+      onRemove(index, () => onPlace(date, shiftId, personId))(event);
+    },
+    [onRemove, onPlace],
+  );
   if (!shown) return null;
 
   return (
@@ -102,7 +119,7 @@ export function OpenSlotsPanel({ onPlace }: { onPlace: (date: string, shiftId: n
               options={key === active || personId !== "" ? options : null}
               onActivate={setActive}
               onChoose={choose}
-              onPlace={onPlace}
+              onPlace={placeFrom}
             />
           );
         })

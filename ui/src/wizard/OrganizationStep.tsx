@@ -10,7 +10,7 @@ const PAPER_CHOICES = [
 export function OrganizationStep({ answers, change }: StepProps) {
   return (
     <>
-      <h2>What should the page say?</h2>
+      <h2 tabIndex={-1}>What should the page say?</h2>
       <p className="help">The title is the month and year. The subtitle prints underneath it in italics.</p>
       <InputField label="Subtitle" type="text" value={answers.subtitle} onText={(subtitle) => change({ subtitle })} />
       <ChoiceField label="Paper" value={answers.paper} choices={PAPER_CHOICES} onChoose={(paper) => change({ paper })} />

@@ -16,7 +16,7 @@ export function PeopleStep({ answers, change }: StepProps) {
     answers.showPeopleBy === "name" ? "Name is what prints. ID is optional." : "ID is what prints. Name is optional.";
   return (
     <>
-      <h2>People</h2>
+      <h2 tabIndex={-1}>People</h2>
       <p className="help">{prints + OFFERED_FIRST}</p>
       {people.map((row, i) => (
         <div className="row" key={i}>

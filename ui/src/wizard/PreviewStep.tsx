@@ -8,9 +8,10 @@ export function PreviewStep({ trial, month, today }: { trial: Dataset; month: st
   const built = useMemo(() => buildMonth(trial, month), [trial, month]);
   return (
     <>
-      <h2>Preview</h2>
+      <h2 tabIndex={-1}>Preview</h2>
       <p className="help">{`This is ${month} from the setup above. Nothing is saved until you finish.`}</p>
-      <div className="sheet-wrap">
+      {/* The sheet scrolls inside its box, which Tab reaches so that the arrow and page keys scroll it. */}
+      <div className="sheet-wrap" tabIndex={0} role="region" aria-label={`Print preview of ${month}`}>
         <PrintSheet data={trial} built={built} today={today} />
       </div>
     </>

@@ -15,7 +15,7 @@ export function RotationStep({ answers, change }: StepProps) {
   const preset = rotationPresets.find((p) => p.id === answers.presetId) ?? rotationPresets[0];
   return (
     <>
-      <h2>Rotation and crews</h2>
+      <h2 tabIndex={-1}>Rotation and crews</h2>
       <ChoiceField
         label="Pattern"
         value={answers.presetId}

@@ -154,6 +154,26 @@ describe("SetupWizard steps", () => {
     expect(screen.getByText("Name is what prints. ID is optional." + tail)).toBeTruthy();
   });
 
+  it("after Next and Back from the keyboard has the keyboard at the new step's heading; the preview's box is in the tab order", async () => {
+    await open(new FakeStorage(emptyDataset()));
+    const press = (name: string) => {
+      const button = screen.getByRole("button", { name });
+      button.focus();
+      fireEvent.click(button);
+      return document.activeElement!.textContent;
+    };
+    expect(["Next", "Next", "Next", "Next", "Back", "Next"].map(press)).toEqual([
+      "Shifts",
+      "People",
+      "Rotation and crews",
+      "Preview",
+      "Rotation and crews",
+      "Preview",
+    ]);
+    const box = screen.getByRole("region", { name: "Print preview of 2026-03" });
+    expect([box.className, box.tabIndex]).toEqual(["sheet-wrap", 0]);
+  });
+
   it("previews the current month of the answers on the print sheet", async () => {
     await open(new FakeStorage(emptyDataset()));
     type(screen.getByLabelText("Subtitle"), "  Night desk ");

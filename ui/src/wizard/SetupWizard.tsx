@@ -32,11 +32,17 @@ export function SetupWizard({ reopen }: { reopen: boolean }) {
   // A new object on every refused Finish, so the message is brought into view each time.
   const [error, setError] = useState<{ text: string } | null>(null);
   const errorRef = useRef<HTMLParagraphElement>(null);
+  const card = useRef<HTMLDivElement>(null);
+  const shownStep = useRef(step);
   const trial = useMemo(() => datasetFromWizard(answers), [answers]);
 
-  // Each step opens at its top; the one before may have been scrolled down to its buttons.
+  // Each step opens at its top; the one before may have been scrolled down to its buttons. After Next
+  // or Back the keyboard starts at the new step's heading (which the keyboard alone does not reach),
+  // not on the button pressed, which may now be out of sight below a longer step.
   useLayoutEffect(() => {
     document.documentElement.scrollTop = 0;
+    if (shownStep.current !== step) card.current?.querySelector<HTMLElement>(":scope > h2")?.focus({ preventScroll: true });
+    shownStep.current = step;
   }, [step]);
 
   // The message stands above the step, while Finish sits below a tall preview: bring it into sight,
@@ -98,7 +104,7 @@ export function SetupWizard({ reopen }: { reopen: boolean }) {
           </span>
         ))}
       </div>
-      <div className="card stack">
+      <div className="card stack" ref={card}>
         {error !== null && (
           <p className="error-text" ref={errorRef}>
             {error.text}

@@ -9,7 +9,7 @@ export function ShiftsStep({ answers, change }: StepProps) {
   const { add, onRemove } = useRemoveFocus();
   return (
     <>
-      <h2>Shifts</h2>
+      <h2 tabIndex={-1}>Shifts</h2>
       <p className="help">These print in this order on every day. The example is A, B, B2, C.</p>
       {shifts.map((code, i) => (
         <div className="row" key={i}>

@@ -3,6 +3,7 @@ import { cleanup, fireEvent, screen, waitFor, within } from "@testing-library/re
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { emptyDataset } from "../../engine";
 import type { Dataset, ScheduleEvent } from "../../engine/types";
+import { dropFocusLikeEngines } from "../../fields/focusFixup.testkit";
 import { FakeStorage } from "../../state/testing/fakeStorage";
 import { renderReadyView } from "../../state/testing/renderProvider";
 import { EventsView } from "./EventsView";
@@ -169,6 +170,23 @@ describe("EventsView form", () => {
       "", "2026-04-01", "2026-09-30", false, "weekly",
     ]);
     expect(screen.getByRole("button", { name: "Thu" }).className).toBe("primary");
+  });
+
+  it("Add event pressed from the keyboard, disabled once it has emptied the title, hands the keyboard to the title", async () => {
+    const undo = dropFocusLikeEngines();
+    try {
+      const storage = new FakeStorage(dataset());
+      await show(storage);
+      type("Title", "Training");
+      type("Starts", "2026-04-01");
+      addButton().focus();
+      press("Add event");
+      await waitFor(() => expect(saves(storage)).toHaveLength(1));
+      expect(addButton().disabled).toBe(true);
+      expect(document.activeElement).toBe(field("Title"));
+    } finally {
+      undo();
+    }
   });
 });
 

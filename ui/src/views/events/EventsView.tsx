@@ -1,7 +1,7 @@
 // The Events screen: add one-time or repeating calendar events, list them and delete them.
-import { useId, useState } from "react";
+import { useId, useRef, useState } from "react";
 import { shortWeekdayNames } from "../../engine";
-import { CheckField, ChoiceField, DateField, InputField, NO_END } from "../../fields";
+import { CheckField, ChoiceField, DateField, InputField, NO_END, useKeepFocus } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 import { WeekdayField } from "../../fields/WeekdayField";
 import {
@@ -51,6 +51,9 @@ export function EventsView() {
   const [form, setForm] = useState<EventForm>(FIRST_EVENT_FORM);
   const set = (change: Partial<EventForm>) => setForm((f) => ({ ...f, ...change }));
   const missingId = useId();
+  // Add event empties the title, which disables it: the keyboard goes to the title for the next event.
+  const keep = useKeepFocus();
+  const title = useRef<HTMLInputElement>(null);
 
   function add() {
     if (!canAddEvent(form)) return;
@@ -73,7 +76,7 @@ export function EventsView() {
         <div className="card stack">
           <p className="help">Events print in bold under the shift lines. Training belongs here. It never takes anyone off a shift.</p>
           <div className="row">
-            <InputField label="Title" size="grow" type="text" value={form.title} onText={(title) => set({ title })} />
+            <InputField ref={title} label="Title" size="grow" type="text" value={form.title} onText={(text) => set({ title: text })} />
             <DateField label="Starts" value={form.start} onText={(start) => set({ start })} />
             <DateField label="Ends" value={form.end} emptyText={NO_END} onText={(end) => set({ end })} />
             <CheckField label="Bold" checked={form.bold} onCheck={(bold) => set({ bold })} />
@@ -108,7 +111,7 @@ export function EventsView() {
               className="primary"
               disabled={!canAddEvent(form)}
               aria-describedby={form.start === "" ? missingId : undefined}
-              onClick={add}
+              onClick={(event) => keep(event, add, () => title.current)}
             >
               Add event
             </button>

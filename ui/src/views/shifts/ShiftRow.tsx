@@ -2,7 +2,7 @@
 import { useState } from "react";
 import type { Shift } from "../../engine/types";
 import { codeTaken, moveShift, shiftName, shiftTimesText, type MoveDirection } from "../../edits/shiftRules";
-import { InputField } from "../../fields";
+import { InputField, useKeepFocus } from "../../fields";
 import { useSchedule, useWrite } from "../../state";
 
 export interface ShiftRowProps {
@@ -63,6 +63,9 @@ function ShiftFields({ shift, canUp, canDown }: { shift: Shift; canUp: boolean; 
   const codeClash = codeText !== null && codeTaken(data.shifts, codeText, shift.id);
 
   const move = (direction: MoveDirection) => write((draft) => void moveShift(draft.shifts, shift.id, direction));
+  // A shift moved to the top or the bottom disables the button pressed: the other one takes the keyboard.
+  const keep = useKeepFocus();
+  const other = (control: HTMLElement) => (control.nextElementSibling ?? control.previousElementSibling) as HTMLElement | null;
 
   return (
     <div className="shift-fields stack">
@@ -93,10 +96,10 @@ function ShiftFields({ shift, canUp, canDown }: { shift: Shift; canUp: boolean; 
           placeholder="15:00"
           onText={(typed) => textEdit(edit, "endTime", typed)}
         />
-        <button type="button" className="ghost" disabled={!canUp} onClick={() => move("up")}>
+        <button type="button" className="ghost" disabled={!canUp} onClick={(event) => keep(event, () => move("up"), other)}>
           Move up
         </button>
-        <button type="button" className="ghost" disabled={!canDown} onClick={() => move("down")}>
+        <button type="button" className="ghost" disabled={!canDown} onClick={(event) => keep(event, () => move("down"), other)}>
           Move down
         </button>
       </div>

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { emptyDataset } from "../../engine";
 import { assignment, shift } from "../../engine/testkit";
 import type { Dataset, Rotation } from "../../engine/types";
+import { dropFocusLikeEngines } from "../../fields/focusFixup.testkit";
 import { FakeStorage } from "../../state/testing/fakeStorage";
 import { renderReadyView, savesSettled } from "../../state/testing/renderProvider";
 import { ShiftsView } from "./ShiftsView";
@@ -120,7 +121,7 @@ describe("ShiftsView shifts", () => {
     expect(groups().map(rowCodes)).toEqual([["D", "N", "E"]]);
   });
 
-  it("moves a shift within its own group and disables the moves at the group's ends", async () => {
+  it("moves a shift within its own group and disables the moves at the group's ends, the keyboard staying on a move", async () => {
     const { storage } = await open(
       dataset((d) => d.shifts.push(shift(3, "E", { printOrder: 3 }), shift(4, "X", { printOrder: 1, active: false }))),
     );
@@ -128,8 +129,14 @@ describe("ShiftsView shifts", () => {
     const moveDown = () => screen.getByRole("button", { name: "Move down" }) as HTMLButtonElement;
     expect([moveUp().disabled, moveDown().disabled]).toEqual([true, false]);
 
+    const undo = dropFocusLikeEngines();
+    moveDown().focus();
     fireEvent.click(moveDown());
+    expect(document.activeElement).toBe(moveDown());
+    // At the group's end Move down is disabled: Move up takes the keyboard.
     fireEvent.click(moveDown());
+    expect(document.activeElement).toBe(moveUp());
+    undo();
     expect(groups().map(rowCodes)).toEqual([["N", "E", "D"], ["X"]]);
     expect([moveUp().disabled, moveDown().disabled]).toEqual([false, true]);
     const orders = (await saved(storage, 2)).shifts.map((s) => [s.code, s.printOrder]);
