@@ -348,6 +348,9 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   if (monthOnScreen && paintedData !== data) setPaintedData(data);
   useEffect(() => {
     if (monthOnScreen || paintedData === data) return;
+    // An edit that the builder does not read (a printed text, say) would build the same month: it
+    // needs neither the build nor another render of the state for one.
+    if (sameBuildInputs(paintedData, data)) return;
     let alive = true;
     void afterNextPaint().then(() => {
       if (alive) setPaintedData(data);
