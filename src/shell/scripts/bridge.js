@@ -68,45 +68,50 @@
   }
   // Parts at least this long are pieces the host keeps.
   const PIECE_MIN = 256;
-  let held = new Map(); // piece text -> its number, for the pieces the host keeps
+  // The pieces the host keeps, by text: {ref: the plan's step that names it, call: the last call that
+  // used it}. One map serves every call, so that a call makes no map and no step text of its own for
+  // the pieces it names again: a save of a large schedule names some hundred of them.
+  const held = new Map();
   let lastPiece = 0;
+  let calls = 0;
   function sendParts(command, parts, resolve, reject) {
     if (!isArray(parts) || !every.call(parts, (part) => typeof part === "string")) {
       reject("The arguments cannot be sent as JSON.");
       return;
     }
-    const used = new Map();
-    const literal = new Map();
+    const call = ++calls;
     const texts = [];
-    const plan = [];
+    const plan = new Array(parts.length);
+    // The step of each short part, sent once per call however often it comes (a comma between runs).
+    const literal = new Map();
     const textIndex = (text) => {
       texts.push(text);
       return texts.length - 1;
     };
-    for (const part of parts) {
+    for (let i = 0; i < parts.length; i++) {
+      const part = parts[i];
       if (part.length < PIECE_MIN) {
-        let index = literal.get(part);
-        if (index === undefined) literal.set(part, (index = textIndex(part)));
-        plan.push("t" + index);
+        let step = literal.get(part);
+        if (step === undefined) literal.set(part, (step = "t" + textIndex(part)));
+        plan[i] = step;
         continue;
       }
-      let piece = used.get(part);
+      const piece = held.get(part);
       if (piece === undefined) {
-        piece = held.get(part);
-        if (piece === undefined) {
-          piece = ++lastPiece;
-          plan.push("d" + piece + "=" + textIndex(part));
-        } else {
-          plan.push("r" + piece);
-        }
-        used.set(part, piece);
+        held.set(part, { ref: "r" + ++lastPiece, call });
+        plan[i] = "d" + lastPiece + "=" + textIndex(part);
       } else {
-        plan.push("r" + piece);
+        // Kept from the call before, or defined earlier in this one.
+        piece.call = call;
+        plan[i] = piece.ref;
       }
     }
-    held = used;
+    // The host keeps the pieces of this call and no others.
+    held.forEach((piece, text) => {
+      if (piece.call !== call) held.delete(text);
+    });
     const forget = (error) => {
-      held = new Map();
+      held.clear();
       reject(error);
     };
     const planText = plan.join(",");

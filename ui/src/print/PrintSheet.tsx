@@ -1,5 +1,5 @@
 // The printed sheet of one month, as the preview shows it and the printer or PDF output receives it.
-import { memo, type ReactNode } from "react";
+import { memo, useMemo, type ReactNode } from "react";
 import { addMonths, formatDate, parseDate, weekdayNames } from "../engine";
 import type { BuiltDay, BuiltMonth, Dataset } from "../engine/types";
 import { fillFooter, fillTitle } from "./fill";
@@ -41,11 +41,18 @@ function MiniCell({ span, year, month }: { span: MiniSpan; year: number; month: 
   );
 }
 
-// The one-page printed form of a month: title, subtitle, weekday band, day grid and footer.
-export function PrintSheet({ data, built, today }: { data: Dataset; built: BuiltMonth; today: string }) {
-  const settings = data.settings;
+const WEEKDAY_BAND = (
+  <div className="print-dow">
+    {weekdayNames.map((name) => (
+      <div key={name}>{name}</div>
+    ))}
+  </div>
+);
+
+/** The sheet's grid of days (with the mini calendars in empty cells when shown), and whether its lines run dense. */
+function sheetDays(built: BuiltMonth, showMiniCalendars: boolean) {
   const { y: year, m: month } = parseDate(`${built.month}-01`);
-  const grid = miniCalendarLayout(year, month, settings.showMiniCalendars);
+  const grid = miniCalendarLayout(year, month, showMiniCalendars);
   const days = new Map(built.days.map((day) => [day.date, day]));
   const dayCount = grid.rows * 7 - grid.lead - grid.trail;
 
@@ -57,8 +64,6 @@ export function PrintSheet({ data, built, today }: { data: Dataset; built: Built
 
   const maxLines = built.days.reduce((most, day) => Math.max(most, day.lines.length), 0);
   const dense = isDense(grid.rows, maxLines);
-  const title = fillTitle(settings.titleFormat, year, month);
-  const footer = settings.footerEnabled ? fillFooter(settings.footerFormat, today) : "";
 
   const cells: ReactNode[] = [];
   for (let cell = 0; cell < grid.rows * 7; cell++) {
@@ -74,19 +79,30 @@ export function PrintSheet({ data, built, today }: { data: Dataset; built: Built
       cells.push(<div key={cell} className="print-cell" style={placement(cell)} />);
     }
   }
+  const daysGrid = (
+    <div className="print-days" style={{ gridTemplateRows: `repeat(${grid.rows}, minmax(0, 1fr))` }}>
+      {cells}
+    </div>
+  );
+  return { daysGrid, dense };
+}
+
+// The one-page printed form of a month: title, subtitle, weekday band, day grid and footer.
+export function PrintSheet({ data, built, today }: { data: Dataset; built: BuiltMonth; today: string }) {
+  const settings = data.settings;
+  // The grid of days is made again only for another build or mini-calendar setting: a printed text
+  // typed in the settings draws the title, subtitle or footer again, and nothing else.
+  const { daysGrid, dense } = useMemo(() => sheetDays(built, settings.showMiniCalendars), [built, settings.showMiniCalendars]);
+  const { y: year, m: month } = parseDate(`${built.month}-01`);
+  const title = fillTitle(settings.titleFormat, year, month);
+  const footer = settings.footerEnabled ? fillFooter(settings.footerFormat, today) : "";
 
   return (
     <article className={`print-sheet ${settings.paper}${dense ? " dense" : ""}`} aria-label={`${title} print layout`}>
       <h1 className="print-title">{title}</h1>
       <p className="print-sub">{settings.subtitle}</p>
-      <div className="print-dow">
-        {weekdayNames.map((name) => (
-          <div key={name}>{name}</div>
-        ))}
-      </div>
-      <div className="print-days" style={{ gridTemplateRows: `repeat(${grid.rows}, minmax(0, 1fr))` }}>
-        {cells}
-      </div>
+      {WEEKDAY_BAND}
+      {daysGrid}
       {footer !== "" && <p className="print-foot">{footer}</p>}
     </article>
   );

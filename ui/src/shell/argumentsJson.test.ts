@@ -1,7 +1,7 @@
 // The arguments' JSON text against JSON.stringify, the reuse of a marked list's text, and the
 // client's use of it where the bridge takes that text in parts.
 import { afterEach, describe, expect, it } from "vitest";
-import { argumentsJson, argumentsParts, markUnchanging } from "./argumentsJson";
+import { argumentsJson, argumentsParts, markSentOnce, markUnchanging } from "./argumentsJson";
 import { invoke } from "./core";
 
 describe("argumentsJson", () => {
@@ -38,6 +38,31 @@ describe("argumentsJson", () => {
     shifts[0].code = "B";
     expect(argumentsJson({ data: { people, shifts } })).toBe(first!.replace('"code":"A"', '"code":"B"'));
     expect(JSON.parse(argumentsJson({ again: people })!)).toEqual({ again: [{ id: 1, name: "Ann" }] });
+  });
+});
+
+describe("texts that no later call gives again are not kept", () => {
+  // Seen by changing a value in place after it was written, which breaks the mark's promise: a kept
+  // text would come back unchanged when the value is written again.
+  const others = () => Array.from({ length: 99 }, (_, i) => ({ note: `n${i}` }));
+  const markedList = (list: object[]) => ([list, ...list].forEach(markUnchanging), list);
+  it.each<[string, (value: { note: string }) => () => string]>([
+    ["a value sent once", (value) => (markSentOnce(value), () => argumentsParts({ saved: value })!.join(""))],
+    [
+      "an item of a long marked list (its run's text is kept instead)",
+      (value) => {
+        const rest = others();
+        argumentsParts({ overrides: markedList([value, ...rest]) });
+        // A new item ahead of it: the run that holds it is written anew.
+        return () => argumentsParts({ overrides: markedList([{ note: "new" }, value, ...rest]) })!.join("");
+      },
+    ],
+  ])("%s", (_what, writeFirst) => {
+    const value = { note: "first" };
+    const writeAgain = writeFirst(value);
+    writeAgain();
+    value.note = "changed in place";
+    expect(writeAgain()).toContain('{"note":"changed in place"}');
   });
 });
 

@@ -1,6 +1,6 @@
 // Storage of the installed program: each operation is one host command or one file dialog.
 import { constants } from "../constants";
-import { isMarked, markUnchanging } from "../shell/argumentsJson";
+import { isMarked, markSentOnce, markUnchanging } from "../shell/argumentsJson";
 import type { BackupInfo, Dataset, InitResult, LoadStateResult, SavedMonth } from "../engine/types";
 import type { SaveDatasetOptions, StorageAdapter } from "./storageAdapter";
 
@@ -53,8 +53,9 @@ export class DesktopStorage implements StorageAdapter {
   }
 
   async saveMonth(saved: SavedMonth): Promise<void> {
-    // A saved month is never changed in place either: marked, it is written as one text at once.
-    markUnchanging(saved);
+    // A saved month is never changed in place either: marked, it is written as one text at once,
+    // which is not kept, since a later save of the month sends a new build.
+    markSentOnce(saved);
     await this.call("save_month_cmd", { saved });
   }
 

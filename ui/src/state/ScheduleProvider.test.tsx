@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { emptyDataset } from "../engine";
+import { buildMonth, emptyDataset, makeSavedMonth } from "../engine";
 import type { Dataset, Rotation } from "../engine/types";
 import { useSchedule } from "./context";
 import { COPY_UNSAVED_TEXT, EDIT_REFUSED_TEXT, LEAVING_TEXT } from "./ScheduleProvider";
@@ -203,13 +203,14 @@ describe("save queue", () => {
     expect(state().months["2026-02"].built.month).toBe("2026-02");
   });
 
-  it("does not save the month when the dataset save failed", async () => {
+  it("does not send the month when the dataset save failed, and shows its build kept for the retry", async () => {
     const storage = new FakeStorage(dataset());
     storage.failNext("saveDataset", "refused");
     const { state } = await started(storage);
     await act(() => expect(state().update(() => undefined, { rebuildMonth: "2026-02" })).rejects.toBe("refused"));
     expect(storage.callsOf("saveMonth")).toEqual([]);
-    expect(state().months).toEqual({});
+    expect(Object.keys(state().months)).toEqual(["2026-02"]);
+    expect(state().saveFailed).toBe(true);
   });
 
   it("builds the month shown at the call, even after switching months", async () => {
@@ -620,6 +621,100 @@ describe("the newest data after a failed save", () => {
     expect(outcome).toBeUndefined();
     expect(state().leaving).toBe(false);
     expect(state().saveFailed).toBe(true);
+  });
+
+  describe("a day change on a saved month", () => {
+    const MONTH = "2026-03";
+    /** One person, one shift that nobody works, and March saved with its slots open. */
+    function savedMonthStorage() {
+      const stored = dataset((d) => d.people.push({ id: 7, badge: "P7", name: "Ann", employment: "full", active: true, notes: null }));
+      const storage = new FakeStorage(stored);
+      storage.months = { [MONTH]: makeSavedMonth(MONTH, buildMonth(stored, MONTH), new Date("2026-02-20T10:00:00.000Z")) };
+      return storage;
+    }
+    const fillDayOne = (d: Dataset) => {
+      d.overrides.push({ id: 1, date: `${MONTH}-01`, shiftId: 1, personId: 7, kind: "fill", note: null });
+    };
+    const dayOne = (state: () => ReturnType<typeof useSchedule>) => state().shown!.days[0].slots[0];
+
+    /** Started on March with fake time; the day change's save fails where `fails` says. */
+    async function failedDayChange(fails: "saveDataset" | "saveMonth") {
+      const storage = savedMonthStorage();
+      window.history.replaceState(null, "", `/#/print/${MONTH}`);
+      const handle = await started(storage);
+      act(() => handle.state().setView("month"));
+      vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+      storage.failNext(fails, "database is locked");
+      const change = handle.state().update(fillDayOne, { rebuildMonth: MONTH });
+      await expect(inFakeTime(change)).rejects.toBe("database is locked");
+      return { storage, ...handle };
+    }
+
+    it.each([
+      ["saveDataset", ["saveDataset", "saveMonth"]],
+      ["saveMonth", ["saveMonth"]],
+    ] as const)(
+      "whose %s failed shows the change in the saved month, and the retry puts that month in the file",
+      async (fails, retried) => {
+        const { storage, state } = await failedDayChange(fails);
+        // On screen: the saved month the change made, not the old one marked as changed.
+        expect(dayOne(state)).toMatchObject({ personId: 7, status: "filled" });
+        expect(state().dirty).toBe(false);
+        expect(state().saveFailed).toBe(true);
+        expect(storage.months[MONTH].built.days[0].slots[0].personId).toBeNull();
+
+        const before = storage.calls.length;
+        await act(() => vi.advanceTimersByTimeAsync(SAVE_RETRY_MS));
+        await inFakeTime(host().__dovantaSettle!());
+        expect(storage.opsCalled().slice(before)).toEqual(retried);
+        expect(storage.months[MONTH]).toEqual(state().months[MONTH]);
+        expect(storage.data.overrides).toHaveLength(1);
+        expect(state().saveFailed).toBe(false);
+        // Nothing is left to try.
+        const calls = storage.calls.length;
+        await act(() => vi.advanceTimersByTimeAsync(5 * SAVE_RETRY_MS));
+        expect(storage.calls.length).toBe(calls);
+      },
+    );
+
+    it.each([
+      ["a close", "close", { saved: true }],
+      ["a close that still cannot save it", "close", { saved: false, cause: "database is locked", unsaved: "changes to the saved month 2026-03 made since 14:03:05" }],
+      ["a termination signal", "signal", { saved: true }],
+    ] as const)("whose month save failed is saved before %s, or named in what is not saved", async (_what, reason, outcome) => {
+      vi.setSystemTime(new Date(2026, 2, 5, 14, 3, 5));
+      const { storage } = await failedDayChange("saveMonth");
+      if (!outcome.saved) storage.failNext("saveMonth", "database is locked");
+      expect(await inFakeTime(host().__dovantaSettle!(reason))).toEqual(outcome);
+      expect(storage.months[MONTH].built.days[0].slots[0].personId).toBe(outcome.saved ? 7 : null);
+      act(() => host().__dovantaResume!());
+    });
+
+    it.each([
+      ["a later change of the month that is saved", (s: ReturnType<typeof useSchedule>) => s.update((d) => (d.overrides[0].note = "late"), { rebuildMonth: MONTH })],
+      ["a rebuild of the month", (s: ReturnType<typeof useSchedule>) => s.buildMonthNow()],
+      ["a replacement that clears the saved months", (s: ReturnType<typeof useSchedule>) => s.replaceAll(dataset())],
+    ])("whose save failed is settled by %s: no older build is saved after it", async (_what, act2) => {
+      const { storage, state } = await failedDayChange("saveMonth");
+      await inFakeTime(act2(state()));
+      expect(state().saveFailed).toBe(false);
+      const monthSaves = storage.callsOf("saveMonth").length;
+      await act(() => vi.advanceTimersByTimeAsync(5 * SAVE_RETRY_MS));
+      expect(storage.callsOf("saveMonth")).toHaveLength(monthSaves);
+      expect(storage.months[MONTH]).toEqual(state().months[MONTH]);
+    });
+
+    it("a build asked for that fails says so and leaves the month as it was, kept nowhere", async () => {
+      const storage = savedMonthStorage();
+      const { state } = await started(storage);
+      act(() => state().setMonth("2026-04"));
+      storage.failNext("saveMonth", "database is locked");
+      await act(() => expect(state().buildMonthNow()).rejects.toBe("database is locked"));
+      expect(state().months["2026-04"]).toBeUndefined();
+      expect(state().saveFailed).toBe(false);
+      expect(await host().__dovantaSettle!("close")).toEqual({ saved: true });
+      expect(storage.callsOf("saveMonth")).toHaveLength(1);
+    });
   });
 
   it("an off-PC copy first tries the newest data, and is not made while it cannot be saved", async () => {

@@ -1,7 +1,7 @@
 // The page's application state: start, dataset, saved months, shown month and view, and the save queue.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { buildMonthAfter, emptyDataset, isMonthChanged, makeSavedMonth, migrateRotationNames } from "../engine";
-import type { BackupInfo, BuiltMonth, Dataset, MonthBuild, SavedMonths } from "../engine";
+import type { BackupInfo, BuiltMonth, Dataset, MonthBuild, SavedMonth, SavedMonths } from "../engine";
 import { ScheduleContext, type Operation, type ScheduleContextValue, type UpdateOptions } from "./context";
 import { currentMonth } from "./dates";
 import { editedCopy } from "../edits/editedCopy";
@@ -115,7 +115,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     showDataset(dataset);
     setMonths(loaded.months);
     // What is shown is now what is stored, so no failed edit is left unsaved on screen.
-    tracker.stores(dataset);
+    tracker.storesAll(dataset);
     const backups = await storage.listBackups();
     setCloseBackup(backups[0] ?? null);
   }, [storage, showDataset, tracker]);
@@ -157,13 +157,29 @@ export function ScheduleProvider({ children, storage: given }: { children: React
     return () => window.removeEventListener("beforeunload", onLeave);
   }, [storage]);
 
-  const saveBuild = useCallback(
-    async (monthText: string, dataset: Dataset) => {
-      const saved = makeSavedMonth(monthText, nextBuild(lastBuild.current, dataset, monthText).built, new Date());
-      await storage.saveMonth(saved);
-      setMonths((prev) => ({ ...prev, [monthText]: saved }));
+  const makeBuild = useCallback(
+    (monthText: string, dataset: Dataset) => makeSavedMonth(monthText, nextBuild(lastBuild.current, dataset, monthText).built, new Date()),
+    [],
+  );
+  const showBuild = useCallback((saved: SavedMonth) => setMonths((prev) => ({ ...prev, [saved.month]: saved })), []);
+
+  /**
+   * Builds a saved month again after an edit of the dataset `dataset`, and shows that build whether
+   * or not it reaches the file, as the edit itself stays shown: a build that could not be saved (its
+   * own save failed, or `datasetSaved` is false because the dataset save before it did) is kept by
+   * the tracker and saved again with the newest data.
+   */
+  const rebuildAfterEdit = useCallback(
+    async (monthText: string, dataset: Dataset, datasetSaved: boolean) => {
+      const saved = makeBuild(monthText, dataset);
+      try {
+        if (datasetSaved) await tracker.writeMonth(saved);
+        else tracker.keepMonth(saved);
+      } finally {
+        showBuild(saved);
+      }
     },
-    [storage],
+    [tracker, makeBuild, showBuild],
   );
 
   /**
@@ -202,25 +218,37 @@ export function ScheduleProvider({ children, storage: given }: { children: React
       // Writing out and sending the whole dataset waits for the frame that shows the edit, so that
       // it does not hold that frame up; the saves run one at a time, in order.
       const painted = afterNextPaint();
+      const { rebuildMonth } = options;
       const save = async () => {
         await painted;
         notStale(madeAfterLoad);
-        await tracker.write(copy);
-        if (options.rebuildMonth) await saveBuild(options.rebuildMonth, copy);
+        try {
+          await tracker.write(copy);
+        } catch (failure) {
+          if (rebuildMonth) await rebuildAfterEdit(rebuildMonth, copy, false);
+          throw failure;
+        }
+        if (rebuildMonth) await rebuildAfterEdit(rebuildMonth, copy, true);
       };
       // A plain dataset save that waits behind a running one is taken over by the next edit's save,
       // which holds this edit too: a slow disk then writes the newest data once, not every step.
-      return options.rebuildMonth ? queue.enqueue(save) : queue.enqueueWhole(save);
+      return rebuildMonth ? queue.enqueue(save) : queue.enqueueWhole(save);
     },
-    [queue, tracker, showDataset, saveBuild, refusedEdit, notStale],
+    [queue, tracker, showDataset, rebuildAfterEdit, refusedEdit, notStale],
   );
 
   const buildMonthNow = useCallback(() => {
     const refused = refusedEdit();
     if (refused) return refused;
     const monthText = shownMonth.current;
-    return queue.enqueue(() => saveBuild(monthText, latest.current));
-  }, [queue, saveBuild, refusedEdit]);
+    // A build the planner asked for says itself when it fails, and the month stays as it was.
+    return queue.enqueue(async () => {
+      const saved = makeBuild(monthText, latest.current);
+      await storage.saveMonth(saved);
+      tracker.storesMonth(saved);
+      showBuild(saved);
+    });
+  }, [queue, storage, tracker, makeBuild, showBuild, refusedEdit]);
 
   const replaceAll = useCallback(
     (dataset: Dataset) => {
@@ -230,7 +258,7 @@ export function ScheduleProvider({ children, storage: given }: { children: React
         await storage.saveDataset(dataset, { clearMonths: true, skipBackup: true });
         showDataset(dataset);
         setMonths({});
-        tracker.stores(dataset);
+        tracker.storesAll(dataset);
       });
     },
     [queue, storage, showDataset, refusedEdit, tracker],
@@ -320,6 +348,9 @@ export function ScheduleProvider({ children, storage: given }: { children: React
   if (monthOnScreen && paintedData !== data) setPaintedData(data);
   useEffect(() => {
     if (monthOnScreen || paintedData === data) return;
+    // An edit that the builder does not read (a printed text, say) would build the same month: it
+    // needs neither the build nor another render of the state for one.
+    if (sameBuildInputs(paintedData, data)) return;
     let alive = true;
     void afterNextPaint().then(() => {
       if (alive) setPaintedData(data);

@@ -28,8 +28,9 @@ export interface ScheduleContextValue {
   view: string;
   bannerDismissed: boolean;
   /**
-   * True while the latest dataset save of an edit has failed, until a later save succeeds: the
-   * newest data is on screen but not in the file, and is saved again after a short pause.
+   * True while the latest dataset save of an edit has failed, until a later save succeeds, and while
+   * a saved month's build made after an edit is shown but not in the file: the newest data is on
+   * screen but not in the file, and is saved again after a short pause.
    */
   saveFailed: boolean;
   /** The operation running, or null; while one runs the frame takes no input. */

@@ -107,7 +107,7 @@ describe("a save that failed", () => {
 
 describe("describeUnsaved", () => {
   const stored = emptyDataset();
-  it.each([
+  it.each<[string, (d: Dataset) => void, Date | null, string, string[]?]>([
     ["nothing the lists show (a record put back as it was)", (d: Dataset) => void d, null, "changes"],
     ["one part", (d: Dataset) => (d.settings.subtitle = "x"), null, "changes to settings"],
     [
@@ -120,7 +120,14 @@ describe("describeUnsaved", () => {
       new Date(2026, 0, 2, 9, 5, 7),
       "changes to people, day changes and settings made since 09:05:07",
     ],
-  ])("%s", (_what, edit, since, text) => {
-    expect(describeUnsaved(stored, edited(stored, edit), since)).toBe(text);
+    [
+      "saved months whose builds the file lacks, after the dataset's parts",
+      (d: Dataset) => (d.settings.subtitle = "x"),
+      null,
+      "changes to settings, the saved month 2026-02 and the saved month 2026-03",
+      ["2026-02", "2026-03"],
+    ],
+  ])("%s", (_what, edit, since, text, months = []) => {
+    expect(describeUnsaved(stored, edited(stored, edit), since, months)).toBe(text);
   });
 });

@@ -1,6 +1,7 @@
-// Whether the newest dataset is in the file. A save that failed leaves the newest data on screen
-// only; it is saved again, after a short pause, without waiting for another edit.
-import type { Dataset } from "../engine/types";
+// Whether the newest dataset, and the newest build of each saved month, is in the file. A save that
+// failed leaves the newest data on screen only; it is saved again, after a short pause, without
+// waiting for another edit.
+import type { Dataset, SavedMonth } from "../engine/types";
 import { sameValue } from "./sameBuildInputs";
 import type { SaveQueue } from "./saveQueue";
 import type { StorageAdapter } from "./storageAdapter";
@@ -33,9 +34,12 @@ const PART_NAMES: [keyof Dataset, string][] = [
 
 const twoDigits = (n: number) => String(n).padStart(2, "0");
 
-/** "changes to people and settings made since 14:03:05" (local time). */
-export function describeUnsaved(stored: Dataset, latest: Dataset, since: Date | null): string {
-  const parts = PART_NAMES.filter(([key]) => !sameValue(stored[key], latest[key])).map(([, name]) => name);
+/** "changes to people, settings and the saved month 2026-03 made since 14:03:05" (local time). */
+export function describeUnsaved(stored: Dataset, latest: Dataset, since: Date | null, months: string[] = []): string {
+  const parts = [
+    ...PART_NAMES.filter(([key]) => !sameValue(stored[key], latest[key])).map(([, name]) => name),
+    ...months.map((month) => `the saved month ${month}`),
+  ];
   const what =
     parts.length === 0 ? "changes" : `changes to ${parts.length === 1 ? parts[0] : `${parts.slice(0, -1).join(", ")} and ${parts[parts.length - 1]}`}`;
   if (since === null) return what;
@@ -59,12 +63,23 @@ export interface TrackerHost {
   failedChanged(failed: boolean): void;
 }
 
+/** A saved month's newest build that the file lacks, and when the first build of it that the file lacks was made. */
+interface KeptMonth {
+  saved: SavedMonth;
+  since: Date;
+}
+
 export class UnsavedTracker {
   private stored: Dataset;
   /** When the first change that the file lacks was made; null while it holds everything. */
   private since: Date | null = null;
   /** For each dataset that an edit replaced, when that edit was made. */
   private readonly followedAt = new WeakMap<Dataset, Date>();
+  /**
+   * By month, the newest saved build that is shown but not in the file: its own save failed, or the
+   * dataset save before it did. It is saved after the dataset, whose people and shifts it names.
+   */
+  private readonly months = new Map<string, KeptMonth>();
   private failure: unknown = null;
   private timer: ReturnType<typeof setTimeout> | null = null;
   private retrying = false;
@@ -81,12 +96,45 @@ export class UnsavedTracker {
     this.stored = dataset;
     if (this.host.latest() === dataset) {
       this.since = null;
-      this.failure = null;
-      this.cancelRetry();
     } else {
       this.since = this.followedAt.get(dataset) ?? this.since;
     }
-    this.host.failedChanged(false);
+    this.wrote();
+  }
+
+  /** `dataset` and no saved month but those read back with it are what the file holds (a load, or a replacement that cleared the months). */
+  storesAll(dataset: Dataset): void {
+    this.months.clear();
+    this.stores(dataset);
+  }
+
+  /** The file holds `saved` now: a build kept of its month is older. */
+  storesMonth(saved: SavedMonth): void {
+    // Saves run one at a time, so a build kept of this month was made before this one, or is this one.
+    this.months.delete(saved.month);
+    this.wrote();
+  }
+
+  /**
+   * Keeps a saved month's build that is shown but could not be saved (the dataset save before it
+   * failed): it replaces an older one kept of its month, and is saved with the newest data.
+   */
+  keepMonth(saved: SavedMonth): void {
+    const since = this.months.get(saved.month)?.since ?? new Date();
+    this.months.set(saved.month, { saved, since });
+    this.host.failedChanged(true);
+    this.retryLater();
+  }
+
+  /** After a save reached the file: once it holds everything, nothing is left to try; a kept month still waits for its try. */
+  private wrote(): void {
+    if (!this.unsaved()) {
+      this.failure = null;
+      this.cancelRetry();
+    } else if (this.months.size > 0) {
+      this.retryLater();
+    }
+    this.host.failedChanged(this.months.size > 0);
   }
 
   /** An edit replaces the shown dataset `previous` now. */
@@ -98,7 +146,7 @@ export class UnsavedTracker {
 
   /** True while the newest data is not in the file (its save waits, runs or failed). */
   unsaved(): boolean {
-    return this.host.latest() !== this.stored;
+    return this.host.latest() !== this.stored || this.months.size > 0;
   }
 
   /** Saves one edit's whole dataset; a failure is noted, and the newest data saved again later. */
@@ -114,14 +162,33 @@ export class UnsavedTracker {
     this.stores(copy);
   }
 
-  /** A queue job: saves the newest data when the file does not hold it yet. */
+  /** Saves a saved month's build; one that fails is kept and saved again with the newest data. */
+  async writeMonth(saved: SavedMonth): Promise<void> {
+    try {
+      await this.host.storage.saveMonth(saved);
+    } catch (failure) {
+      this.failure = failure;
+      this.keepMonth(saved);
+      throw failure;
+    }
+    this.storesMonth(saved);
+  }
+
+  /** A queue job: saves the newest data when the file does not hold it yet, then each saved month kept. */
   readonly saveLatest = async (): Promise<void> => {
     const latest = this.host.latest();
     if (latest !== this.stored) await this.write(latest);
+    for (const { saved } of [...this.months.values()]) await this.writeMonth(saved);
   };
 
   report(): UnsavedReport {
-    return { cause: causeText(this.failure), unsaved: describeUnsaved(this.stored, this.host.latest(), this.since) };
+    const kept = [...this.months.values()];
+    const since = [this.since, ...kept.map((month) => month.since)].reduce<Date | null>(
+      (first, at) => (at !== null && (first === null || at < first) ? at : first),
+      null,
+    );
+    const months = kept.map((month) => month.saved.month).sort();
+    return { cause: causeText(this.failure), unsaved: describeUnsaved(this.stored, this.host.latest(), since, months) };
   }
 
   /**

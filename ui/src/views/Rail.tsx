@@ -1,4 +1,5 @@
 // The navigation rail of the main layout.
+import { memo } from "react";
 import { constants, dataFolderText } from "../constants";
 import type { BuiltMonth } from "../engine/types";
 import { NAV_ITEMS } from "./nav";
@@ -11,7 +12,8 @@ function badgeOf(id: string, shown: BuiltMonth | null): { count: number; classNa
   return null;
 }
 
-export function Rail({ view, shown, onSelect }: { view: string; shown: BuiltMonth | null; onSelect(id: string): void }) {
+// Drawn again only when the view or the shown month changes, not on every edit of the dataset.
+export const Rail = memo(function Rail({ view, shown, onSelect }: { view: string; shown: BuiltMonth | null; onSelect(id: string): void }) {
   return (
     <nav className="rail">
       <p className="brand">
@@ -36,4 +38,4 @@ export function Rail({ view, shown, onSelect }: { view: string; shown: BuiltMont
       <p className="fine">{dataFolderText}</p>
     </nav>
   );
-}
+});
