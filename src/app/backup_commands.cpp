@@ -84,17 +84,17 @@ bool holds_no_records(sqlite3* db) {
 
 }  // namespace
 
-void close_backup_at_exit(AppStore& store) {
-  if (store.read_needs_restore()) return;
+bool close_backup_at_exit(AppStore& store) {
+  if (store.read_needs_restore()) return false;
   auto db = store.db.lock();
-  if (db.poisoned()) return;
+  if (db.poisoned()) return false;
   if (holds_no_records(db->get()) && close_backup_info(store.data_dir)) {
     append_log(store.data_dir, "close backup kept: the schedule file holds no records");
-    return;
+    return false;
   }
-  if (Result<fs::path> written = close_backup(db->get(), store.data_dir); !written) {
-    append_log(store.data_dir, "close backup failed: " + written.error());
-  }
+  const Result<fs::path> written = close_backup(db->get(), store.data_dir);
+  if (!written) append_log(store.data_dir, "close backup failed: " + written.error());
+  return written.ok();
 }
 
 bool close_backup_offered(AppStore& store) {

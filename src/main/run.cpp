@@ -160,13 +160,17 @@ int run(int argc, char** argv) {
   // here, so a worker still blocked in a long wait when the window closes is not waited for.
   WorkerPool worker_pool(4);
   shell::PathScope opener_scope;
+  // The Save as PDF commands under way: a close waits for them, and the exit removes the new file
+  // of any it can no longer wait for.
+  auto pdf_jobs = std::make_shared<PdfJobs>();
+  options.pdf_jobs = pdf_jobs.get();
   shell::ShellBuilder builder(options, worker_pool);
   builder.plugin(shell::dialog_plugin(builder.main_window()))
       .plugin(shell::http_plugin(http_test_scope))
       .plugin(shell::opener_plugin(opener_scope));
   // save_schedule_pdf prints the window's page through the web view.
   auto app = std::make_unique<DesktopApp>(worker_pool, opener_scope,
-                                          desktop_pdf_host(builder.main_window(), opener_scope), data_folder_is_new);
+                                          desktop_pdf_host(builder.main_window(), opener_scope, pdf_jobs), data_folder_is_new);
 
   const config::AppContext context = build_context_or_exit();
   auto shell = builder.build(context);
