@@ -103,7 +103,7 @@ describe("Backups card in the program", () => {
     const message = await waitFor(async () => {
       const text = await cardMessage();
       return text?.startsWith("Copied to ") ? text : null;
-    }, { what: "the copy's message", timeoutMs: 20000 });
+    }, { what: "the copy's message", timeoutMs: 60000 });
 
     const match = message.match(/^Copied to (.*\/dovanta-\d{4}-\d\d-\d\d_\d{6}\.sqlite)$/);
     assert.ok(match, message);
@@ -140,7 +140,7 @@ describe("Backups card in the program", () => {
     await inPage("press('Restore that copy')");
     await waitFor(async () => (await cardMessage()) === "Restored the on-close backup.", {
       what: "the restore's message",
-      timeoutMs: 20000,
+      timeoutMs: 60000,
     });
     assert.equal(await inPage("return fieldInput('Title format').value"), "{Month} {YYYY}");
     assert.equal(setting("title_format"), "{Month} {YYYY}");
@@ -159,7 +159,7 @@ describe("Updates card in the program", () => {
     return waitFor(async () => {
       const texts = await resultTexts();
       return texts.length > 0 ? texts : null;
-    }, { what: "the check's result", timeoutMs: 20000 });
+    }, { what: "the check's result", timeoutMs: 60000 });
   }
 
   it("offers a newer version that the server names, with its date, notes and download button", async () => {

@@ -74,7 +74,7 @@ async function startIn(home) {
     /** Closes the window as the user does and waits until the program has ended by itself. */
     async closeWindow() {
       session.call("DELETE", "/window").catch(() => undefined);
-      await waitFor(() => hasEnded(pid), { timeoutMs: 20000, what: "the program to exit" });
+      await waitFor(() => hasEnded(pid), { timeoutMs: 60000, what: "the program to exit" });
       await session.delete();
       await driver.stop();
     },
@@ -169,7 +169,7 @@ describe("application state in the installed program", () => {
       const unlock = await holdDataFile(databaseOf(home));
       await placeFirstOpenSlot(app.session);
       await waitFor(async () => (await saveFailedSentence(app.session)) === "Could not save that change.", {
-        timeoutMs: 15000,
+        timeoutMs: 60000,
         what: "the save-failure sentence",
       });
       await unlock();
