@@ -152,7 +152,7 @@ describe("Save as PDF while the program ends, every core busy", { timeout: 90000
     }
   }
 
-  test("a second SIGTERM while the PDF's file waits for its sync ends the program at once, and nothing is left in the folder", async () => {
+  test("a second SIGTERM while the PDF's file waits for its sync ends the program at once, and nothing is left in the folder", async (t) => {
     const r = await rig();
     try {
       await holdAtSync(r);
@@ -165,6 +165,7 @@ describe("Save as PDF while the program ends, every core busy", { timeout: 90000
         // the program has ended already (and the folder shows how)
       }
       await r.ended("the program to end after the second signal", 60000);
+      t.diagnostic(`ended ${Date.now() - second} ms after the second signal`);
       assert.ok(Date.now() - second < 10000, `ended ${Date.now() - second} ms after the second signal`);
       assert.deepEqual(r.folderNames(), [], "the chosen folder");
     } finally {

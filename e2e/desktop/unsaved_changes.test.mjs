@@ -92,6 +92,7 @@ async function rig(t, cause, { env = {}, dataset = fixture("small") } = {}) {
     mainId,
     folder,
     file,
+    note: (text) => t.diagnostic(text),
     /** The first person's name in the data file, or in another database file of the data folder. */
     nameIn: (name = "rostavo.sqlite") => nameIn(name),
     log: () => {
@@ -318,6 +319,7 @@ describe("changes that could not be saved", { concurrency: 4, timeout: 600000 },
       process.kill(r.pid, "SIGTERM");
       await waitFor(() => !isRunning(r.pid), { what: "the program to end", timeoutMs: 60000, intervalMs: 100 });
       const took = Date.now() - second;
+      r.note(`ended ${took} ms after the second signal`);
       assert.ok(took < 10000, `ended ${took} ms after the second signal`);
       const log = r.log();
       assert.match(log, /^\S+ \S+ close backup failed: database is locked$/m);

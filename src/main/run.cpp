@@ -181,6 +181,9 @@ int run(int argc, char** argv) {
   app.reset();
   show_requests.reset();
   std::fflush(nullptr);
+  // A Save as PDF command that could not be waited for (its new file is removed by now) may still
+  // run on a worker: the process ends without running the static destructors under it.
+  if (!pdf_jobs->idle()) std::_Exit(0);
   std::exit(0);
 }
 
