@@ -124,10 +124,14 @@ export function webProcessesOf(pid) {
   return [...names].filter(([id, name]) => name.startsWith("WebKitWebProces") && descends(id)).map(([id]) => id);
 }
 
+/**
+ * Whether the process `pid` still runs: a thread of it that has not ended yet (a killed program whose
+ * thread still finishes a sync, say) still holds its files and its lock.
+ */
 export function isRunning(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, "latin1");
-    return !/^\d+ \(.*\) Z/.test(stat);
+    return !/^\d+ \(.*\) Z/.test(stat) || readdirSync(`/proc/${pid}/task`).length > 1;
   } catch {
     return false;
   }
