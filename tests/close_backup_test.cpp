@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <chrono>
 #include <regex>
 
 #include "backup/close_backup.hpp"
+#include "store/db.hpp"
 #include "command_test_support.hpp"
 #include "test_support.hpp"
 
@@ -58,6 +60,26 @@ TEST_F(CloseBackup, ALaterCloseReplacesItAndALeftOverTmpIsNoObstacle) {
   EXPECT_EQ(*written, backup);
   EXPECT_EQ(names_in(folder), std::set<std::string>{"dovanta-backup.sqlite"});
   EXPECT_EQ(people_in_backup(), "3\n");
+}
+
+// A program that must end soon (a second termination signal) waits for a file another program
+// holds once more at most: the close backup gives up by then, says why, and replaces nothing.
+TEST_F(CloseBackup, ALockHeldElsewhereHoldsTheExitOnlyUntilTheLimitOfBusyWaits) {
+  dv::test::commands().on_run_event(store, dv::RunEvent::Exit);
+  const std::string former = read_file(backup);
+  dv::Result<dv::Connection> other = dv::open_connection((data / "rostavo.sqlite").string(), dv::kReadWriteFlags);
+  ASSERT_TRUE(other.ok()) << other.error();
+  ASSERT_TRUE(dv::exec(other->get(), "BEGIN EXCLUSIVE").ok());
+  struct LiftLimit {
+    ~LiftLimit() { dv::end_busy_waits_by(std::chrono::steady_clock::time_point::max()); }
+  } lift;
+  const auto began = std::chrono::steady_clock::now();
+  dv::end_busy_waits_by(began + std::chrono::milliseconds(500));
+  EXPECT_FALSE(dv::test::commands().on_run_event(store, dv::RunEvent::Exit));
+  // Without the limit the check for records and the copy would each wait 5 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - began, dv::kBusyWait);
+  EXPECT_NE(log().find("close backup failed: database is locked"), std::string::npos) << log();
+  EXPECT_EQ(read_file(backup), former);
 }
 
 TEST_F(CloseBackup, AnExitThatMustNotCopyChangesNothingAndLogsNothing) {

@@ -326,6 +326,46 @@ TEST(PdfCommand, TheShellHandedToTheDispatcherIsTheOneUsed) {
   EXPECT_FALSE(dispatch(PdfHost{}).ok);
 }
 
+// The way out of the program sees each command from its hand-over to its reply: a close waits for
+// it, and an exit that can wait no longer removes its new file, which then never takes the name.
+TEST(PdfCommand, ACommandCountsFromItsHandOverAndTheExitRemovesItsNewFile) {
+  test::TempDir dir;
+  const test::ScopedWorkingFolder working(dir.path());
+  std::promise<PdfPrintRequest> asked;
+  FakeShell shell;
+  shell.behaviour = [&asked](PdfPrintRequest request) {
+    asked.set_value(std::move(request));
+    return Status::success();
+  };
+  PdfHost host = shell.host();
+  host.jobs = std::make_shared<PdfJobs>();
+  std::promise<void> idle;
+  WorkerPool pool(1);
+  CommandDispatcher commands(pool);
+  std::promise<Reply> replied;
+  std::promise<void> gate;
+  pool.post([opened = gate.get_future().share()] { opened.wait(); });  // the one worker is busy at the hand-over
+  ASSERT_TRUE(commands.invoke(nullptr, "save_schedule_pdf", R"({"path":"out.pdf","paper":"letter"})",
+                              [&replied](Reply r) { replied.set_value(std::move(r)); }, host));
+  EXPECT_FALSE(host.jobs->idle()) << "counted before a worker takes it";
+  host.jobs->when_idle([&idle] { idle.set_value(); });
+  gate.set_value();
+
+  PdfPrintRequest request = asked.get_future().get();
+  ASSERT_EQ(names_in(dir.path()).size(), 1u);
+  host.jobs->remove_files();
+  EXPECT_TRUE(names_in(dir.path()).empty());
+  std::ofstream(request.path) << "%PDF-1.4\n";
+  request.sender.send(Status::success());
+
+  const Reply reply = replied.get_future().get();
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.text, "Could not write the PDF: The new file was removed before it could take the name.");
+  EXPECT_TRUE(names_in(dir.path()).empty());
+  EXPECT_EQ(idle.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(host.jobs->wait_until_idle(0ms));
+}
+
 TEST(PdfCommand, OnlyExactlyLegalIsLegalPaper) {
   const std::vector<std::pair<std::string, double>> cases = {
       {"legal", 14.0}, {"Legal", 11.0}, {"letter", 11.0}, {"", 11.0}, {" legal", 11.0}, {"a4", 11.0}};

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 struct DesktopPdfHost : ::testing::Test {
   shell::MainWindow window;  // never shown
   shell::PathScope opener_scope;
-  const PdfHost host = desktop_pdf_host(window, opener_scope);
+  const PdfHost host = desktop_pdf_host(window, opener_scope, nullptr);
 };
 
 TEST_F(DesktopPdfHost, WithoutAWindowThePrintIsRefusedAtOnce) {

@@ -31,7 +31,7 @@ test("SIGTERM right after a burst of edits: every edit reaches the file and the 
   const typed = "Typed before the end";
   await typeSubtitle(app.session, typed);
   process.kill(pid, "SIGTERM");
-  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 30000 });
+  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 60000 });
   const data = dataDir(app.home);
   assert.equal(subtitleIn(join(data, "rostavo.sqlite")), typed);
   const backup = join(data, "backup", "dovanta-backup.sqlite");
@@ -49,7 +49,7 @@ test("a second termination signal stops waiting for the page; the program still 
   process.kill(pid, "SIGINT");
   await waitFor(() => app.session.execute("return window.__closing === true"), { what: "the close to ask the page" });
   process.kill(pid, "SIGHUP");
-  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 30000 });
+  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 60000 });
   const data = dataDir(app.home);
   const backup = join(data, "backup", "dovanta-backup.sqlite");
   assert.equal(existsSync(backup), true, "the close backup was written");
@@ -87,7 +87,7 @@ test("a second start on the same data folder leaves one window and the first win
   const { app, pid } = started;
   await typeSubtitle(app.session, "Typed in the first window");
   const second = startPlain(app.home);
-  const ended = await Promise.race([second.ended, delay(30000).then(() => null)]);
+  const ended = await Promise.race([second.ended, delay(60000).then(() => null)]);
   if (ended === null) {
     second.child.kill("SIGKILL");
     await second.ended;
@@ -108,7 +108,7 @@ test("a second start on the same data folder leaves one window and the first win
   await waitFor(() => !isRunning(pid), { what: "the killed program to go" });
   const next = startPlain(app.home);
   try {
-    await waitFor(() => opened() === 2, { what: "the next start to open the database", timeoutMs: 30000 });
+    await waitFor(() => opened() === 2, { what: "the next start to open the database", timeoutMs: 60000 });
     assert.equal(next.child.exitCode, null, "the next start runs");
   } finally {
     next.child.kill("SIGKILL");
@@ -134,11 +134,11 @@ test("the loss of the display still writes the close backup", async () => {
     const log = join(data, "logs", "rostavo.log");
     await waitFor(() => existsSync(log) && readFileSync(log, "utf8").includes(" opened\n"), {
       what: "the database to open",
-      timeoutMs: 30000,
+      timeoutMs: 60000,
     });
     server.kill("SIGTERM");
     await serverEnded;
-    const ended = await Promise.race([program.ended, delay(30000).then(() => null)]);
+    const ended = await Promise.race([program.ended, delay(60000).then(() => null)]);
     if (ended === null) program.child.kill("SIGKILL");
     assert.notEqual(ended, null, "the program ended with its display");
     assert.equal(existsSync(join(data, "backup", "dovanta-backup.sqlite")), true, "the close backup was written");

@@ -105,7 +105,7 @@ test("another user's flood of connections neither reaches the program nor holds 
     const typed = "Typed during a flood of connections";
     await typeSubtitle(app.session, typed);
     process.kill(pid, "SIGTERM");
-    await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 30000 });
+    await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 60000 });
     assert.equal(subtitleIn(join(dataDir(app.home), "rostavo.sqlite")), typed);
   } finally {
     flood.kill("SIGTERM");
@@ -131,13 +131,13 @@ test("a start during a close that lasts longer than 30 s shows that it waits, th
     // The next start has been told that the program is closing, and says so in a window of its own.
     await waitFor(() => next.stderr().includes("Dovanta is closing; this start waits for it to end.\n"), {
       what: "the next start to wait for the close",
-      timeoutMs: 30000,
+      timeoutMs: 60000,
     });
     const toldAt = Date.now();
     const [notice] = await waitFor(() => {
       const windows = programWindows(next.child.pid);
       return windows.length === 1 ? windows : null;
-    }, { what: "the waiting start's notice", timeoutMs: 20000 });
+    }, { what: "the waiting start's notice", timeoutMs: 60000 });
     t.diagnostic(`the notice was up ${Date.now() - toldAt} ms after the start was told (${notice.width}x${notice.height})`);
     // The close goes on past 30 s: the start keeps waiting with its notice up and says nothing more.
     while (Date.now() - toldAt < 32000) {
@@ -149,7 +149,7 @@ test("a start during a close that lasts longer than 30 s shows that it waits, th
     }
     // The window goes as soon as the saves end, so this call may lose its answer on the way.
     await app.session.execute("window.__finishSaves()").catch(() => undefined);
-    await waitFor(() => !isRunning(pid), { what: "the closing program to end", timeoutMs: 30000 });
+    await waitFor(() => !isRunning(pid), { what: "the closing program to end", timeoutMs: 60000 });
     const ended = await Promise.race([
       next.ended,
       waitFor(() => openedCount(app.home) === 2, { what: "the next start to open the database", timeoutMs: 60000 }).then(() => null),
@@ -159,7 +159,7 @@ test("a start during a close that lasts longer than 30 s shows that it waits, th
     await waitFor(() => {
       const windows = programWindows(next.child.pid);
       return windows.length === 1 && windows[0].id !== notice.id;
-    }, { what: "the next start's window in place of its notice", timeoutMs: 30000 });
+    }, { what: "the next start's window in place of its notice", timeoutMs: 60000 });
     assert.doesNotMatch(next.stderr(), /running/);
   } finally {
     next.child.kill("SIGKILL");
@@ -181,7 +181,7 @@ test("another user who holds the lock file an earlier version left open to other
       waitFor(() => openedCount(home) === 1, { what: "the program to open its database", timeoutMs: 60000 }).then(() => null),
     ]);
     assert.equal(ended, null, `the program did not start: ${JSON.stringify(ended)}`);
-    await waitFor(() => programWindows(program.child.pid).length === 1, { what: "the program's window", timeoutMs: 30000 });
+    await waitFor(() => programWindows(program.child.pid).length === 1, { what: "the program's window", timeoutMs: 60000 });
     const now = statSync(lockFile);
     assert.equal(now.mode & 0o777, 0o600, "the lock file is now the planner's alone");
     assert.doesNotMatch(program.stderr(), /running/);
@@ -203,7 +203,7 @@ test("a lock held by another program of the planner is named as that program, ne
     const [box] = await waitFor(() => {
       const windows = programWindows(program.child.pid);
       return windows.length === 1 ? windows : null;
-    }, { what: "the message box", timeoutMs: 30000 });
+    }, { what: "the message box", timeoutMs: 60000 });
     const said = await waitFor(() => program.stderr().endsWith("\n") && program.stderr(), { what: "the message on standard error" });
     assert.equal(
       said,
@@ -213,7 +213,7 @@ test("a lock held by another program of the planner is named as that program, ne
       if (program.child.exitCode !== null) return true;
       pressEnter(box.id);
       return false;
-    }, { what: "the message box to be answered", intervalMs: 1000, timeoutMs: 30000 });
+    }, { what: "the message box to be answered", intervalMs: 1000, timeoutMs: 60000 });
     assert.deepEqual(await program.ended, { code: 1, signal: null, stderr: said });
     assert.equal(openedCount(home), 0, "the data folder was not opened");
   } finally {

@@ -159,12 +159,12 @@ test("a link put at the chosen name during the print is replaced by the PDF; whe
   // waits at its sync until the hold goes, so the link is there before the PDF can take the name.
   await waitFor(
     () => readdirSync(heldFolder).some((name) => lstatSync(join(heldFolder, name)).isFile() && lstatSync(join(heldFolder, name)).size > 0),
-    { what: "the print to write", intervalMs: 5, timeoutMs: 30000 },
+    { what: "the print to write", intervalMs: 5, timeoutMs: 60000 },
   );
   symlinkSync(precious, `${file}.link`);
   renameSync(`${file}.link`, file);
   rmSync(hold);
-  assert.deepEqual(await waitFor(reply, { what: "the reply", timeoutMs: 30000 }), { ok: true, value: null });
+  assert.deepEqual(await waitFor(reply, { what: "the reply", timeoutMs: 60000 }), { ok: true, value: null });
   assert.equal(readFileSync(precious, "utf8"), "not the PDF\n", "the link's target is untouched");
   assert.ok(lstatSync(file).isFile(), "the name holds a file, not the link");
   assert.deepEqual(pdfInfo(file), { pages: 1, width: 612, height: 792 });

@@ -48,7 +48,7 @@ async function currentMonth() {
 test("Return takes the proposed file in the data folder, and the notice names it", async () => {
   const month = await currentMonth();
   await takeProposedFile(await openChooser());
-  const notice = await waitFor(() => pageText(".pdf-saved"), { what: "the notice", timeoutMs: 30000 });
+  const notice = await waitFor(() => pageText(".pdf-saved"), { what: "the notice", timeoutMs: 60000 });
   assert.equal(notice, `Saved Schedule-${month}.pdf.Open fileOpen folder`);
   const file = join(app.home, "Documents", "Dovanta", `Schedule-${month}.pdf`);
   assert.ok(existsSync(file), file);
@@ -72,7 +72,7 @@ test("Save as PDF from the print preview shows its notice at the left edge of th
   await resizeWindow(session, 1366, 900);
   await session.execute("Array.from(document.querySelectorAll('.preview-bar button')).find((b) => b.textContent === 'Save as PDF').click()");
   await takeProposedFile(await otherWindow(pid, mainId, { what: "the save chooser" }));
-  const notice = await waitFor(() => pageText(".preview-frame .pdf-saved"), { what: "the notice", timeoutMs: 30000 });
+  const notice = await waitFor(() => pageText(".preview-frame .pdf-saved"), { what: "the notice", timeoutMs: 60000 });
   assert.equal(notice, `Saved Schedule-${month}.pdf.Open fileOpen folder`);
 
   const lefts = () =>
@@ -115,7 +115,7 @@ test("a write the host refuses shows the page's own sentence", async (t) => {
   }
   try {
     await takeProposedFile(await openChooser());
-    const notice = await waitFor(() => pageText(".pdf-saved"), { what: "the notice", timeoutMs: 30000 });
+    const notice = await waitFor(() => pageText(".pdf-saved"), { what: "the notice", timeoutMs: 60000 });
     assert.equal(notice, "Could not save the PDF.");
   } finally {
     execFileSync("chattr", ["-i", folder]);

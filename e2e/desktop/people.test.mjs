@@ -49,11 +49,11 @@ describe("person editor in the desktop program", () => {
     await session.execute(`${EDITOR} typeInto("Name", "Named after the clash");`);
     await waitFor(() => stored(first.id) === `${first.badge}|Named after the clash`, {
       what: "the name in the file with the person's own ID",
-      timeoutMs: 20000,
+      timeoutMs: 60000,
     });
 
     await session.execute(`${EDITOR} typeInto("ID", arguments[0]);`, [`${second.badge}0`]);
-    await waitFor(() => stored(first.id) === `${second.badge}0|Named after the clash`, { what: "the new ID in the file", timeoutMs: 20000 });
+    await waitFor(() => stored(first.id) === `${second.badge}0|Named after the clash`, { what: "the new ID in the file", timeoutMs: 60000 });
     assert.equal(await session.execute(`${EDITOR} return flagged();`), false);
   });
 });

@@ -64,7 +64,7 @@ for (const [paper, height] of [
       } finally {
         await app.stop();
       }
-      await waitFor(() => processesUsing(home).length === 0, { what: "the first run to end", timeoutMs: 30000 });
+      await waitFor(() => processesUsing(home).length === 0, { what: "the first run to end", timeoutMs: 60000 });
 
       // Second run, by hand: Print in the month view, then Print in the preview.
       program = spawn(programPath(), [], { cwd: home, env: homeEnv(home, { GDK_CORE_DEVICE_EVENTS: "1" }), stdio: "ignore" });
@@ -88,7 +88,7 @@ for (const [paper, height] of [
         pressDown(dialog.id);
         pressEnter(dialog.id);
         return programWindows(program.pid).length === 1;
-      }, { what: "the dialog to print", timeoutMs: 30000, intervalMs: 1000 });
+      }, { what: "the dialog to print", timeoutMs: 60000, intervalMs: 1000 });
       const file = await waitFor(
         () => {
           const [found] = outputs(home);

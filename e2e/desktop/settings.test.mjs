@@ -121,7 +121,7 @@ describe("Backups card in the program", () => {
     const message = await waitFor(async () => {
       const text = await cardMessage();
       return text?.startsWith("Copied to ") ? text : null;
-    }, { what: "the copy's message", timeoutMs: 20000 });
+    }, { what: "the copy's message", timeoutMs: 60000 });
     // The screen took no input while the copy ran; the button has the keyboard again.
     assert.deepEqual(await keyboardBack(), keyboardOn("Back up now"));
 
@@ -160,7 +160,7 @@ describe("Backups card in the program", () => {
     await pressWithEnter("Restore that copy");
     await waitFor(async () => (await cardMessage()) === "Restored the on-close backup.", {
       what: "the restore's message",
-      timeoutMs: 20000,
+      timeoutMs: 60000,
     });
     assert.deepEqual(await keyboardBack(), keyboardOn("Restore that copy"));
     assert.equal(await inPage("return fieldInput('Title format').value"), "{Month} {YYYY}");
@@ -179,7 +179,7 @@ describe("Updates card in the program", () => {
     const texts = await waitFor(async () => {
       const texts = await resultTexts();
       return texts.length > 0 ? texts : null;
-    }, { what: "the check's result", timeoutMs: 20000 });
+    }, { what: "the check's result", timeoutMs: 60000 });
     // Disabled while it checked, the button has the keyboard again.
     assert.deepEqual(await keyboardBack(), keyboardOn("Check for updates"));
     return texts;

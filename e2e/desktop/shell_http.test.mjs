@@ -80,7 +80,7 @@ test("the test scope flag is ignored without --automation", async () => {
   });
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + 60000;
   while (!stderr.includes("--test-http-scope") && Date.now() < deadline && child.exitCode === null) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }

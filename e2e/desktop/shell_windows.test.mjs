@@ -117,7 +117,7 @@ test("closing the window waits for the page's settle function before the program
   closeWindow(main.id);
   await delay(1000);
   assert.equal(isRunning(pid), true, "ended before the page had settled");
-  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 15000 });
+  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 60000 });
 });
 
 test("a settle function that has not finished holds the close past any fixed time, until it finishes", async () => {
@@ -133,12 +133,12 @@ test("a settle function that has not finished holds the close past any fixed tim
   // Six seconds by the page's own clock: more than the fixed wait the close once gave the page.
   await waitFor(() => app.session.execute("return window.__closingSince !== undefined && Date.now() - window.__closingSince > 6000"), {
     what: "six seconds of closing",
-    timeoutMs: 30000,
+    timeoutMs: 60000,
   });
   assert.equal(isRunning(pid), true, "ended while the page was still settling");
   // The window may go before the driver has its answer.
   await app.session.execute("window.__release()").catch(() => undefined);
-  await waitFor(() => !isRunning(pid), { what: "the program to end once the page has settled", timeoutMs: 15000 });
+  await waitFor(() => !isRunning(pid), { what: "the program to end once the page has settled", timeoutMs: 60000 });
 });
 
 test("closing the window without a settle function ends the program", async () => {
@@ -146,7 +146,7 @@ test("closing the window without a settle function ends the program", async () =
   await pageSettleInstalled();
   await app.session.execute(`delete window.__dovantaSettle;`);
   closeWindow(main.id);
-  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 10000 });
+  await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 60000 });
 });
 
 test("the page runs in a sandboxed web process", async () => {

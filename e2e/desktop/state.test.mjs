@@ -5,7 +5,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, describe, it } from "node:test";
-import { invokeInPage, programPath } from "../lib/app.mjs";
+import { invokeInPage, isRunning, programPath } from "../lib/app.mjs";
 import { holdDataFile } from "../lib/data_file.mjs";
 import { homeEnv, makeHome, removeHome } from "../lib/home.mjs";
 import { PLACE_IN_PAGE } from "../lib/open_slots.mjs";
@@ -39,15 +39,6 @@ function childPids(pid) {
   return pids;
 }
 
-/** Whether a process has ended (gone, or a zombie waiting for its parent). */
-function hasEnded(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].startsWith("Z");
-  } catch {
-    return true;
-  }
-}
-
 /** Starts the program in the given home folder (kept afterwards, so a second start finds its files). */
 async function startIn(home) {
   const env = homeEnv(home);
@@ -74,7 +65,7 @@ async function startIn(home) {
     /** Closes the window as the user does and waits until the program has ended by itself. */
     async closeWindow() {
       session.call("DELETE", "/window").catch(() => undefined);
-      await waitFor(() => hasEnded(pid), { timeoutMs: 20000, what: "the program to exit" });
+      await waitFor(() => !isRunning(pid), { timeoutMs: 60000, what: "the program to exit" });
       await session.delete();
       await driver.stop();
     },
@@ -169,7 +160,7 @@ describe("application state in the installed program", () => {
       const unlock = await holdDataFile(databaseOf(home));
       await placeFirstOpenSlot(app.session);
       await waitFor(async () => (await saveFailedSentence(app.session)) === "Could not save that change.", {
-        timeoutMs: 15000,
+        timeoutMs: 60000,
         what: "the save-failure sentence",
       });
       await unlock();

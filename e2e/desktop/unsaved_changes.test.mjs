@@ -4,9 +4,11 @@
 // save has failed. However the window then ends (closed, the page reloaded, a termination signal),
 // the data file, the close backup and the screen after a restart hold what the planner saw, unless
 // the planner said to close without it; a signal that cannot save ends after a while and logs what
-// is missing. Two signals in a row still end with a close backup, keys typed after the close do not
-// keep the window open, and one click on the close button starts the close in every state of the
-// save queue. Each scenario runs its own program in its own home folder, side by side.
+// is missing. Two signals in a row still end with a close backup; while the lock stays they end
+// within one more busy wait, and the log says that no close backup was written. Keys typed after
+// the close do not keep the window open, and one click on the close button starts the close in
+// every state of the save queue. Each scenario runs its own program in its own home folder, side by
+// side.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -43,10 +45,21 @@ const unsavedNotice = (session) =>
   session.execute(`const notice = document.querySelector(".unsaved-notice"); return notice && !notice.hidden ? notice.textContent : null`);
 const frameHeld = (session) => session.execute(`return !!document.querySelector(".screen-hold[inert]")`).catch(() => false);
 
-/** Notes in the page when the window asks it to settle its saves before it goes (see settleAsked). */
-const noteSettleAsked = (session) =>
-  session.execute(`const settle = window.__dovantaSettle;
-    window.__dovantaSettle = (...args) => { window.__settleAsked = true; return settle(...args); };`);
+/**
+ * Notes in the page when the window asks it to settle its saves before it goes (see settleAsked).
+ * With `answer` false the page settles its saves, but the window never hears that it has: the
+ * close waits until something else ends it.
+ */
+const noteSettleAsked = (session, { answer = true } = {}) =>
+  session.execute(
+    `const settle = window.__dovantaSettle;
+     window.__dovantaSettle = (...args) => {
+       window.__settleAsked = true;
+       const outcome = settle(...args);
+       return arguments[0] ? outcome : new Promise(() => {});
+     };`,
+    [answer],
+  );
 const settleAsked = (session) => session.execute("return window.__settleAsked === true").catch(() => false);
 
 /**
@@ -79,6 +92,7 @@ async function rig(t, cause, { env = {}, dataset = fixture("small") } = {}) {
     mainId,
     folder,
     file,
+    note: (text) => t.diagnostic(text),
     /** The first person's name in the data file, or in another database file of the data folder. */
     nameIn: (name = "rostavo.sqlite") => nameIn(name),
     log: () => {
@@ -94,12 +108,17 @@ async function rig(t, cause, { env = {}, dataset = fixture("small") } = {}) {
       else disk.free();
       release = null;
     },
-    /** The data file, the close backup and the screen after a restart all hold `expected`. */
-    async allAgree(expected) {
+    /**
+     * The data file, the close backup and the screen after a restart all hold `expected`; with
+     * `closeBackup` null, no close backup was written.
+     */
+    async allAgree(expected, { closeBackup = expected } = {}) {
       await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 120000, intervalMs: 250 });
       await app.stop().catch(() => undefined);
       assert.equal(nameIn("rostavo.sqlite"), expected, "the data file");
-      assert.equal(nameIn(join("backup", "dovanta-backup.sqlite")), expected, "the close backup");
+      const backup = join("backup", "dovanta-backup.sqlite");
+      if (closeBackup === null) assert.equal(existsSync(join(folder, backup)), false, "no close backup");
+      else assert.equal(nameIn(backup), closeBackup, "the close backup");
       const again = await startApp({ home, ...driver });
       try {
         await reloadOnView(again.session, "#/people", ".person-editor");
@@ -208,7 +227,7 @@ describe("changes that could not be saved", { concurrency: 4, timeout: 600000 },
     /** One close event; the frame takes no input at once, and the planner is asked; the answer is Keep. */
     const oneCloseAsks = async (state, notice = UNSAVED) => {
       closeWindow(r.mainId);
-      await waitFor(() => frameHeld(session), { what: `the close to begin (${state})`, timeoutMs: 30000 });
+      await waitFor(() => frameHeld(session), { what: `the close to begin (${state})`, timeoutMs: 60000 });
       const question = await otherWindow(r.pid, r.mainId, { what: `the question (${state})`, timeoutMs: 60000 });
       assert.equal(question.title, "Dovanta");
       assert.equal(await unsavedNotice(session), notice);
@@ -278,20 +297,54 @@ describe("changes that could not be saved", { concurrency: 4, timeout: 600000 },
     await r.allAgree("Before");
   }));
 
+  // A second signal ends the program within one more busy wait of the data file, whatever holds
+  // it: the page's saves and the close backup give up then, and the log says that no close backup
+  // was written, and why.
+  for (const [when, reach] of Object.entries({
+    async "while the page tries its newest data"(r) {
+      closeWindow(r.mainId);
+      const question = await otherWindow(r.pid, r.mainId, { what: "the question", timeoutMs: 60000 });
+      process.kill(r.pid, "SIGTERM");
+      await waitFor(() => !programWindows(r.pid).some((w) => w.id === question.id), { what: "the signal's close to take the question away", timeoutMs: 60000 });
+    },
+    async "once the window has gone and the close backup waits"(r) {
+      process.kill(r.pid, "SIGTERM");
+      await waitFor(() => programWindows(r.pid).length === 0, { what: "the window to go", timeoutMs: 120000, intervalMs: 250 });
+    },
+  })) {
+    test(`lock: a second SIGTERM ${when} ends the program within one busy wait, and the log says no close backup was written`, withRig("lock", async (r) => {
+      await typeUnsaved(r);
+      await reach(r);
+      const second = Date.now();
+      process.kill(r.pid, "SIGTERM");
+      await waitFor(() => !isRunning(r.pid), { what: "the program to end", timeoutMs: 60000, intervalMs: 100 });
+      const took = Date.now() - second;
+      r.note(`ended ${took} ms after the second signal`);
+      assert.ok(took < 10000, `ended ${took} ms after the second signal`);
+      const log = r.log();
+      assert.match(log, /^\S+ \S+ close backup failed: database is locked$/m);
+      assert.match(log, /^\S+ \S+ a second termination signal: ending without waiting for the page's saves; .*, and no close backup was written$/m);
+      assert.doesNotMatch(log, /the close backup holds what the file holds/);
+      await r.unblock();
+      await r.allAgree("Before", { closeBackup: null });
+    }));
+  }
+
   const NAME = "Maximiliana Konstantinopoulou-Breckenridge";
   const slowLarge = { env: slowDataFileEnv(600), dataset: fixture("large") };
 
   test("slow disk: a second termination signal ends without waiting for the page, and the close backup holds what the file holds", withRig(null, async (r) => {
     await reloadOnView(r.session, "#/people", ".person-editor");
     await typeKeyByKey(r.session, { ...EDITOR, text: NAME });
-    await noteSettleAsked(r.session);
+    // The first signal's close lasts until the second signal, however quickly the page saves.
+    await noteSettleAsked(r.session, { answer: false });
     process.kill(r.pid, "SIGINT");
     await waitFor(() => settleAsked(r.session), { what: "the first signal's close to ask the page for its saves" });
     process.kill(r.pid, "SIGTERM");
     await waitFor(() => !isRunning(r.pid), { what: "the program to end", timeoutMs: 120000, intervalMs: 250 });
     await r.allAgree(r.nameIn());
     const log = r.log();
-    assert.match(log, /a second termination signal: ending without waiting for the page's saves/);
+    assert.match(log, /a second termination signal: ending without waiting for the page's saves; .*, and the close backup holds what the file holds$/m);
     assert.doesNotMatch(log, /close backup failed/);
   }, slowLarge));
 

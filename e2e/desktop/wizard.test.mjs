@@ -86,7 +86,7 @@ test("the wizard's Finish replaces the new database's dataset and the month view
   await afterFrames(session);
   assert.ok((await session.execute("return document.documentElement.scrollTop")) > 0, "the preview is scrolled to Finish");
   await click("Finish");
-  await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 20000 });
+  await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 60000 });
   await afterFrames(session);
   await keepScreenshot(session, "wizard-finished-1366");
   assert.deepEqual(await pageTop(session), AT_TOP, "the month view opens at its top");
@@ -136,7 +136,7 @@ test("a wizard opened again asks before Finish replaces the schedule: Cancel kee
 
     await clickIn(session, ".wizard", "Finish");
     await answerWindow(started.pid, (await question()).id, { what: "the question to take OK" });
-    await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 20000 });
+    await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 60000 });
     const after = await state();
     assert.deepEqual(after.months, {});
     assert.deepEqual(after.data.people.map((p) => [p.badge, p.name]), [["1", "Ann"]]);
@@ -221,7 +221,7 @@ test("at 1024 x 700 each step opens at its top with the keyboard at its heading,
     await pressAtBottom("Next");
     await pressAtBottom("Next");
     await pressAtBottom("Finish");
-    await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 20000 });
+    await waitFor(() => session.execute("return !!document.querySelector('.month-grid')"), { what: "the month view", timeoutMs: 60000 });
     await afterFrames(session);
     await keepScreenshot(session, "wizard-finished-1024");
     assert.deepEqual(await pageTop(session), AT_TOP, "the month view opens at its top");

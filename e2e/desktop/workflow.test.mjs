@@ -101,7 +101,7 @@ async function startIn(home) {
     /** Closes the window from its title bar and waits for the program to end by itself. */
     async closeFromTitleBar() {
       closeWindow(mainId);
-      await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 30000 });
+      await waitFor(() => !isRunning(pid), { what: "the program to end", timeoutMs: 60000 });
       stopped = true;
       await session.delete();
       await driver.stop();

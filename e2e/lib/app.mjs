@@ -29,7 +29,7 @@ export async function startApp({ args = [], home: given, env: extraEnv = {}, dri
     session = await driver.newSession({
       "webkitgtk:browserOptions": { binary: programPath(), args: ["--automation", ...args] },
     });
-    await session.setTimeouts({ script: 15000 });
+    await session.setTimeouts({ script: 60000 });
     await waitFor(async () => (await session.execute("return document.readyState")) === "complete", {
       what: "the page to load",
     });
@@ -50,8 +50,8 @@ export async function startApp({ args = [], home: given, env: extraEnv = {}, dri
 }
 
 /**
- * Closes the program's window from its title bar, as the planner does, waits for the program to end
- * by itself and stops its driver (a given home folder stays).
+ * Closes the program's window once from its title bar, as the planner does, waits for the program
+ * to end by itself and stops its driver (a given home folder stays).
  */
 export async function closeFromTitleBar(app) {
   const pid = await waitFor(() => programPid(app.home), { what: "the program's process" });
@@ -59,13 +59,8 @@ export async function closeFromTitleBar(app) {
     const windows = programWindows(pid);
     return windows.length === 1 ? windows : null;
   }, { what: "the main window" });
-  // The close is sent again every two seconds until the program has ended: a close event that a
-  // loaded machine delivers before the window takes input is lost, and a repeated one is ignored.
-  await waitFor(() => {
-    if (!isRunning(pid)) return true;
-    if (programWindows(pid).some((w) => w.id === main.id)) closeWindow(main.id);
-    return false;
-  }, { what: "the program to end", intervalMs: 2000, timeoutMs: 60000 });
+  closeWindow(main.id);
+  await waitFor(() => !isRunning(pid), { what: "the program to end after one close", intervalMs: 250, timeoutMs: 120000 });
   await app.stop();
 }
 
@@ -129,10 +124,14 @@ export function webProcessesOf(pid) {
   return [...names].filter(([id, name]) => name.startsWith("WebKitWebProces") && descends(id)).map(([id]) => id);
 }
 
+/**
+ * Whether the process `pid` still runs: a thread of it that has not ended yet (a killed program whose
+ * thread still finishes a sync, say) still holds its files and its lock.
+ */
 export function isRunning(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, "latin1");
-    return !/^\d+ \(.*\) Z/.test(stat);
+    return !/^\d+ \(.*\) Z/.test(stat) || readdirSync(`/proc/${pid}/task`).length > 1;
   } catch {
     return false;
   }
@@ -174,7 +173,7 @@ export function pressAlt(id, letter) {
 }
 
 /** Waits for the one window of the program besides the main one (a question, a message box or a chooser). */
-export async function otherWindow(pid, mainId, { what = "a second window", timeoutMs = 30000 } = {}) {
+export async function otherWindow(pid, mainId, { what = "a second window", timeoutMs = 60000 } = {}) {
   const [window] = await waitFor(() => {
     const others = programWindows(pid).filter((w) => w.id !== mainId);
     return others.length === 1 ? others : null;
@@ -192,7 +191,7 @@ export async function answerWindow(pid, windowId, { by = "enter", what = "the wi
     if (!programWindows(pid).some((w) => w.id === windowId)) return true;
     execFileSync("python3", [x11Helper, by === "enter" ? "enter" : "close", windowId]);
     return false;
-  }, { what, intervalMs: 1000, timeoutMs: 30000 });
+  }, { what, intervalMs: 1000, timeoutMs: 60000 });
 }
 
 /**

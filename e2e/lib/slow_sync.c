@@ -2,19 +2,23 @@
  * whose path contains $DOVANTA_SLOW_SYNC_PATH first waits $DOVANTA_SLOW_SYNC_MS milliseconds
  * (100 when unset). Other files sync at their usual speed. With $DOVANTA_SLOW_SYNC_HOLD set, such
  * a sync instead waits while a file exists at that path (at most 60 s): a test holds the program
- * at that sync by making the file and lets it go by removing it. */
+ * at that sync by making the file and lets it go by removing it. With $DOVANTA_SLOW_SYNC_THREADS
+ * set to "workers", only the syncs of threads other than the process's main thread wait. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 static void wait_if_slow(int fd) {
   const char* part = getenv("DOVANTA_SLOW_SYNC_PATH");
   if (part == NULL || *part == '\0') return;
+  const char* threads = getenv("DOVANTA_SLOW_SYNC_THREADS");
+  if (threads != NULL && strcmp(threads, "workers") == 0 && syscall(SYS_gettid) == getpid()) return;
   char link[64];
   char path[4096];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);

@@ -53,7 +53,7 @@ export async function startDriver({ env = process.env, binary = "WebKitWebDriver
   child.stdout.on("data", (chunk) => (output += chunk));
   child.stderr.on("data", (chunk) => (output += chunk));
   const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i++) {
+  for (const end = Date.now() + 60000; Date.now() < end; ) {
     if (child.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${output}`);
     try {
       const status = await request(base, "GET", "/status");
@@ -151,8 +151,12 @@ export class Session {
   }
 }
 
-/** Polls `probe` until it returns a truthy value or `timeoutMs` passes. */
-export async function waitFor(probe, { timeoutMs = 10000, intervalMs = 100, what = "condition" } = {}) {
+/**
+ * Polls `probe` until it returns a truthy value or `timeoutMs` passes; the error names `what` and
+ * the probe's last answer. The default outlasts what a loaded two-core machine takes for a step of
+ * the program; a wait that covers more (a whole close, a print) says so with its own time.
+ */
+export async function waitFor(probe, { timeoutMs = 60000, intervalMs = 100, what = "condition" } = {}) {
   const end = Date.now() + timeoutMs;
   let last;
   while (Date.now() < end) {

@@ -87,10 +87,10 @@ bool holds_no_records(sqlite3* db) {
 
 }  // namespace
 
-void close_backup_at_exit(AppStore& store) {
-  if (store.read_needs_restore()) return;
+bool close_backup_at_exit(AppStore& store) {
+  if (store.read_needs_restore()) return false;
   auto db = store.db.lock();
-  if (db.poisoned()) return;
+  if (db.poisoned()) return false;
   // When the file at the path cannot be used, the copy is of the file the program has open, which
   // holds everything saved: the next start finds the file damaged and offers this backup.
   if (!follow_data_file(store, *db)) {
@@ -98,11 +98,11 @@ void close_backup_at_exit(AppStore& store) {
   }
   if (holds_no_records(db->get()) && close_backup_info(store.data_dir)) {
     append_log(store.data_dir, "close backup kept: the schedule file holds no records");
-    return;
+    return false;
   }
-  if (Result<fs::path> written = close_backup(db->get(), store.data_dir); !written) {
-    append_log(store.data_dir, "close backup failed: " + written.error());
-  }
+  const Result<fs::path> written = close_backup(db->get(), store.data_dir);
+  if (!written) append_log(store.data_dir, "close backup failed: " + written.error());
+  return written.ok();
 }
 
 bool close_backup_offered(AppStore& store) {

@@ -29,7 +29,8 @@ Status restore_backup(AppStore& store, const std::string& path);
 // The exit path: skipped while a restore is needed or the database lock is poisoned; a failure
 // is logged as "close backup failed: …". A database that holds no records (new, never saved
 // to) never replaces an existing close backup: that one may hold the planner's schedule.
-void close_backup_at_exit(AppStore& store);
+// Whether a close backup was written.
+bool close_backup_at_exit(AppStore& store);
 
 // Whether the page should offer the close backup before the setup wizard: the open database
 // holds no records while the close backup does. False while a restore is needed.

@@ -67,7 +67,7 @@ bool CommandDispatcher::invoke(const std::shared_ptr<AppStore>& store, std::stri
   const Command* found = find_command(command);
   if (found == nullptr) return false;
   if (found->runs_on == RunsOn::WorkerPool) {
-    run_on_worker_pool(worker_pool_, *found, args_json, respond, pdf_host);
+    run_on_worker_pool(worker_pool_, *found, args_json, respond, pdf_host.for_call());
   } else {
     run_here(*found, store, args_json, respond);
   }
@@ -94,13 +94,14 @@ void CommandDispatcher::read_state_ahead(const std::shared_ptr<AppStore>& store)
   });
 }
 
-void CommandDispatcher::on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event) {
-  if (event != RunEvent::Exit || !store) return;
+bool CommandDispatcher::on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event) {
+  if (event != RunEvent::Exit || !store) return false;
   try {
     wait_for_commands();
-    close_backup_at_exit(*store);
+    return close_backup_at_exit(*store);
   } catch (...) {
     // The window is gone and nobody is left to tell; the exit goes on.
+    return false;
   }
 }
 

@@ -47,8 +47,8 @@ class CommandDispatcher {
   void read_state_ahead(const std::shared_ptr<AppStore>& store);
 
   // Acts on the exit event only: once every command handed to `dispatch` has ended, the close
-  // backup.
-  void on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event);
+  // backup. Whether a close backup was written.
+  bool on_run_event(const std::shared_ptr<AppStore>& store, RunEvent event);
 
  private:
   // Waits until every command posted to the data-file thread so far has ended.

@@ -23,7 +23,8 @@ using Responder = std::function<void(Reply)>;
 
 enum class RunEvent { Ready, Exit };
 
-// The application the shell hosts, handed to it at start. Every call comes on the main thread.
+// The application the shell hosts, handed to it at start. Every call comes on the main thread,
+// but end_soon.
 class Application {
  public:
   virtual ~Application() = default;
@@ -42,6 +43,11 @@ class Application {
   // One line for the program's log (how the window ended, what it could not save). Ignored
   // before setup and when the log cannot be written.
   virtual void log(std::string_view message) = 0;
+
+  // A second termination signal: the program must end within moments, whatever holds the data
+  // file or a PDF being written. The way out waits for the data file at most once more and no
+  // longer for the PDF commands under way, and its log says so. From any thread, at any time.
+  virtual void end_soon() = 0;
 };
 
 }  // namespace dv

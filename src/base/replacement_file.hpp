@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,37 +23,36 @@ class ReplacementFile {
   // is opened once; every later step acts through that descriptor.
   static Result<ReplacementFile> create_in(const std::filesystem::path& folder, mode_t mode);
 
-  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile(ReplacementFile&& other) noexcept = default;
   ReplacementFile& operator=(ReplacementFile&&) = delete;
   // Removes the new file unless it has replaced the name.
   ~ReplacementFile();
 
   // The new file's descriptor, to share with a writer that may outlive this object: while any
   // share is open, descriptor_path() leads to this file.
-  std::shared_ptr<const FileDescriptor> descriptor() const { return file_; }
+  std::shared_ptr<const FileDescriptor> descriptor() const;
   // A path that leads to exactly the new file while its descriptor is open (the process's own
   // link to the descriptor), whatever is done to the names in the folder meanwhile.
   std::string descriptor_path() const;
 
   // Syncs the new file, renames it onto `name` in the folder (replacing whatever stands there, a
   // link included) and syncs the folder. Refuses, the name untouched, when the new file's own name
-  // no longer leads to it.
+  // no longer leads to it, or the file has been removed.
   Status replace(const std::string& name);
   // The same for a name that nothing may stand at: refused, with `error_number` EEXIST, when
   // anything does (a link included), and that stays as it was.
   Status place_as_new(const std::string& name, int& error_number);
 
+  // Removes the new file unless it has replaced the name; it can replace the name no more. Safe
+  // from any thread, also while replace() runs, and after this object has gone.
+  std::function<void()> remover() const;
+
  private:
-  ReplacementFile(FileDescriptor folder, FileDescriptor file, std::string own_name);
-  // Whether the new file's own name in the folder still leads to it.
-  bool own_name_leads_to_file() const;
-  // Gives the synced new file `name` (replacing or not); the system's error number, 0 when given.
-  int rename_to(const std::string& name, bool replace_existing);
+  struct Place;
+  explicit ReplacementFile(std::shared_ptr<Place> place);
   Status give_name(const std::string& name, bool replace_existing, int& error_number);
 
-  FileDescriptor folder_;
-  std::shared_ptr<FileDescriptor> file_;
-  std::string own_name_;  // empty once the name is replaced
+  std::shared_ptr<Place> place_;
 };
 
 }  // namespace dv

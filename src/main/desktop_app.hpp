@@ -3,6 +3,7 @@
 // widened to the data folder.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -25,8 +26,11 @@ class DesktopApp final : public Application {
 
   void setup(const std::filesystem::path& documents) override;
   bool invoke(std::string_view command, std::string_view args_json, const Responder& respond) override;
+  // The exit: the PDF commands under way put their files in place (waited for a little, after a
+  // second signal not at all) or their new files are removed; then the close backup.
   void on_run_event(RunEvent event) override;
   void log(std::string_view message) override;
+  void end_soon() override;
 
  private:
   shell::PathScope& opener_scope_;
@@ -34,6 +38,7 @@ class DesktopApp final : public Application {
   const bool data_folder_made_by_lock_;
   std::shared_ptr<AppStore> store_;
   CommandDispatcher commands_;
+  std::atomic<bool> ending_soon_{false};
 };
 
 }  // namespace dv

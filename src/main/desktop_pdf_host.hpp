@@ -11,8 +11,8 @@ class MainWindow;
 
 namespace dv {
 
-// That side for save_schedule_pdf: the print goes to `window`'s web view, and every PDF written is
-// added to `opener_scope`. Both must outlive it.
-PdfHost desktop_pdf_host(const shell::MainWindow& window, shell::PathScope& opener_scope);
+// That side for save_schedule_pdf: the print goes to `window`'s web view, every PDF written is
+// added to `opener_scope` (both must outlive it), and each command counts among `jobs`.
+PdfHost desktop_pdf_host(const shell::MainWindow& window, shell::PathScope& opener_scope, std::shared_ptr<PdfJobs> jobs);
 
 }  // namespace dv

@@ -160,13 +160,17 @@ int run(int argc, char** argv) {
   // here, so a worker still blocked in a long wait when the window closes is not waited for.
   WorkerPool worker_pool(4);
   shell::PathScope opener_scope;
+  // The Save as PDF commands under way: a close waits for them, and the exit removes the new file
+  // of any it can no longer wait for.
+  auto pdf_jobs = std::make_shared<PdfJobs>();
+  options.pdf_jobs = pdf_jobs.get();
   shell::ShellBuilder builder(options, worker_pool);
   builder.plugin(shell::dialog_plugin(builder.main_window()))
       .plugin(shell::http_plugin(http_test_scope))
       .plugin(shell::opener_plugin(opener_scope));
   // save_schedule_pdf prints the window's page through the web view.
   auto app = std::make_unique<DesktopApp>(worker_pool, opener_scope,
-                                          desktop_pdf_host(builder.main_window(), opener_scope), data_folder_is_new);
+                                          desktop_pdf_host(builder.main_window(), opener_scope, pdf_jobs), data_folder_is_new);
 
   const config::AppContext context = build_context_or_exit();
   auto shell = builder.build(context);
@@ -177,6 +181,9 @@ int run(int argc, char** argv) {
   app.reset();
   show_requests.reset();
   std::fflush(nullptr);
+  // A Save as PDF command that could not be waited for (its new file is removed by now) may still
+  // run on a worker: the process ends without running the static destructors under it.
+  if (!pdf_jobs->idle()) std::_Exit(0);
   std::exit(0);
 }
 

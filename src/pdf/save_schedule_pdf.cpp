@@ -9,6 +9,8 @@
 namespace dv {
 namespace fs = std::filesystem;
 
+static_assert(std::chrono::seconds(PDF_WAIT_SECONDS) < kPdfJobsCloseWait, "a close waits longer than a print may take");
+
 namespace {
 
 // Everything before the last separator: "" for a bare file name, "/" for a file in the root.
@@ -61,6 +63,8 @@ Status save_schedule_pdf(const std::string& path, const std::string& paper, cons
   // document: its mode is the one the umask gives every new file, as before.
   Result<ReplacementFile> output = ReplacementFile::create_in(*folder, 0666);
   if (!output) return fail("Could not write the PDF: " + output.error());
+  // A program that ends before this command removes the new file, whatever this thread is doing.
+  if (host.job) host.job->keep_file(output->remover());
 
   std::optional<Status> result;
   try {

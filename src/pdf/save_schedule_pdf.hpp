@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/pdf_jobs.hpp"
 #include "base/pdf_print_request.hpp"
 #include "base/result.hpp"
 
@@ -26,6 +27,18 @@ struct PdfHost {
   std::function<Status(PdfPrintRequest request)> print_on_main;
   // Told of every file written (the opener may then open it and show it). May be empty.
   std::function<void(const std::filesystem::path& written)> on_written;
+  // The commands under way, which the program's way out waits for (none where nothing waits).
+  std::shared_ptr<PdfJobs> jobs = nullptr;
+  // The command this copy serves, among `jobs` (see for_call).
+  std::shared_ptr<PdfJobs::Job> job = nullptr;
+
+  // A copy for one command, counted among `jobs` until the copy goes. Made where the command is
+  // handed to a worker, so that a close that follows the hand-over waits for it.
+  PdfHost for_call() const {
+    PdfHost call = *this;
+    if (jobs) call.job = jobs->begin();
+    return call;
+  }
 };
 
 // The command body. Blocks the calling thread (a worker, never the main thread) for at most

@@ -128,6 +128,30 @@ Result<std::string> arguments_of(Shell::Impl& shell, JSCValue* message) {
   return join_parts(plan_text, strings_property(message, "texts"), shell.held_pieces);
 }
 
+// The page's dialog calls are counted until their answer has gone to the page (the last copy of
+// the responder goes after the answer): a close asked for while a dialog was open waits for it.
+class DialogCall {
+ public:
+  explicit DialogCall(Shell::Impl& shell) : shell_(shell) { ++shell_.dialog_calls; }
+  ~DialogCall() {
+    Shell::Impl* shell = &shell_;
+    run_on_main([shell] {
+      --shell->dialog_calls;
+      resume_close_after_dialog(*shell);
+    });
+  }
+  DialogCall(const DialogCall&) = delete;
+  DialogCall& operator=(const DialogCall&) = delete;
+
+ private:
+  Shell::Impl& shell_;
+};
+
+Responder counted_dialog_call(Shell::Impl& shell, const Responder& respond) {
+  auto call = std::make_shared<DialogCall>(shell);
+  return [respond, call](Reply answer) { respond(std::move(answer)); };
+}
+
 void route(Shell::Impl& shell, const std::string& page_uri, JSCValue* message, const Responder& respond) {
   if (!is_own_page(page_uri)) {
     respond({false, "This page may not call the host."});
@@ -143,8 +167,9 @@ void route(Shell::Impl& shell, const std::string& page_uri, JSCValue* message, c
     respond({false, request.error()});
     return;
   }
-  if (split_plugin_command(request->command)) {
-    shell.router->dispatch(request->command, origin_of(page_uri), request->args_json, respond);
+  if (const auto plugin = split_plugin_command(request->command)) {
+    const Responder reply = plugin->plugin == "dialog" ? counted_dialog_call(shell, respond) : respond;
+    shell.router->dispatch(request->command, origin_of(page_uri), request->args_json, reply);
     return;
   }
   if (shell.app == nullptr || !shell.app->invoke(request->command, request->args_json, respond)) {

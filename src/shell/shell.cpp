@@ -98,22 +98,49 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // A termination request (logging out, `kill`, Ctrl+C or a closed terminal) closes the window the
 // way its close button does: the page settles its queued saves first (trying its newest data
-// for a while; no one is asked), the loop ends and the exit path writes the close backup. A
-// second request stops waiting for the page, but the program still ends that way: the loop
-// ends, the commands already sent finish and the close backup is written. Later ones change
-// nothing.
-gboolean on_termination_signal(gpointer data) {
-  auto& shell = *static_cast<Shell::Impl*>(data);
-  shell.signals += 1;
+// for a while; no one is asked), a PDF being saved is put in place, the loop ends and the exit
+// path writes the close backup. A second request stops waiting for the page and for prints, and
+// cuts the exit path's waits for the data file to one more busy wait; the program still ends that
+// way. Later ones change nothing. Main thread.
+void act_on_signal(Shell::Impl& shell, unsigned count) {
+  if (shell.closed) return;  // the window has gone; the exit path is under way
   if (shell.main_window.window() == nullptr) {
     gtk_main_quit();
-  } else if (shell.signals == 1) {
+  } else if (count == 1) {
     request_close(shell, CloseCause::Signal);
-  } else if (shell.signals == 2) {
-    shell.app->log(second_signal_line());
+  } else {
     end_close_now(shell);
   }
+}
+
+// On the signals' own thread, so that a second signal is seen also while the main thread is on
+// the way out (the close backup waiting for a data file that another program holds).
+gboolean on_termination_signal(gpointer data) {
+  auto& shell = *static_cast<Shell::Impl*>(data);
+  const unsigned count = ++shell.signals;
+  if (count == 2) shell.app->end_soon();
+  if (count <= 2) run_on_main([&shell, count] { act_on_signal(shell, count); });
   return G_SOURCE_CONTINUE;
+}
+
+gpointer run_signal_watches(gpointer data) {
+  auto* context = static_cast<GMainContext*>(data);
+  g_main_context_push_thread_default(context);
+  for (;;) g_main_context_iteration(context, TRUE);
+  return nullptr;
+}
+
+// The watches stay for the program's life, on a thread that is never joined: the program ends by
+// exit while it waits.
+void watch_termination_signals(Shell::Impl& shell) {
+  GMainContext* context = g_main_context_new();
+  for (int signal : kTerminationSignals) {
+    GSource* source = g_unix_signal_source_new(signal);
+    g_source_set_callback(source, &on_termination_signal, &shell, nullptr);
+    g_source_attach(source, context);
+    g_source_unref(source);
+  }
+  g_thread_unref(g_thread_new("signal-watch", &run_signal_watches, context));
 }
 
 }  // namespace
@@ -130,8 +157,7 @@ void Shell::run(Application& app) {
   impl_->app = &app;
   // Ahead of every other source, so nothing (a WebDriver connection included) finds no window.
   g_idle_add_full(G_PRIORITY_HIGH, &on_loop_ready, impl_.get(), nullptr);
-  // The watches stay for the program's life: every later signal is counted (see on_termination_signal).
-  for (int signal : kTerminationSignals) g_unix_signal_add(signal, &on_termination_signal, impl_.get());
+  watch_termination_signals(*impl_);
   answer_show_requests(*impl_);
   Shell::Impl* shell = impl_.get();
   on_display_loss([shell] { send_exit(*shell); });

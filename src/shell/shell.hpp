@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/app_port.hpp"
+#include "base/pdf_jobs.hpp"
 #include "base/result.hpp"
 #include "config/app_context.hpp"
 #include "shell/policy/permissions.hpp"
@@ -32,6 +33,9 @@ struct ShellOptions {
   // shell brings the window to the front for each request and stops answering once its close
   // has begun.
   ShowRequestServer* show_requests = nullptr;
+  // The Save as PDF commands under way: a close lets them end before the window goes. Must
+  // outlive the shell; none where there is nothing to wait for.
+  PdfJobs* pdf_jobs = nullptr;
 };
 
 // Connects GTK to the display; fails with the shell's description when there is none.

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -16,8 +17,10 @@ namespace dv::shell {
 
 // Where the window's close stands. Open -> Settling (the page saves what it has; its frame takes no
 // edits) -> Ending (the window goes), or -> Asking (the newest data could not be saved and the
-// planner is asked) -> Ending, or back to Open when the planner keeps the window.
-enum class CloseStep { Open, Settling, Asking, Ending };
+// planner is asked) -> Ending, or back to Open when the planner keeps the window. Before Ending,
+// Printing while a Save as PDF the planner asked for is still under way (its print needs the
+// window).
+enum class CloseStep { Open, Settling, Asking, Printing, Ending };
 
 // Who asked for the close: the window (its close button, the page, a driver) or a termination signal.
 enum class CloseCause { Window, Signal };
@@ -39,9 +42,12 @@ struct Shell::Impl {
   bool closed = false;   // the window is gone
   bool exit_sent = false;  // the exit event went out
   bool signalled = false;  // a termination signal asked for the close: no one is asked, the program ends
-  unsigned signals = 0;    // termination signals received
+  std::atomic<unsigned> signals{0};  // termination signals received (counted on the signals' own thread)
   unsigned settle_round = 0;  // counts the page settles of closes; the answer of an earlier one is ignored
   GtkWidget* close_question = nullptr;  // the question about unsaved changes while it is shown
+  bool close_after_dialog = false;  // a close from the window came while a modal dialog held the input
+  unsigned dialog_calls = 0;  // the page's dialog calls (message boxes, choosers) not answered yet
+  guint print_wait = 0;  // the bound on the Printing step while it runs
 
   // The close has begun (and has not been called off).
   bool closing() const { return close_step != CloseStep::Open; }
@@ -71,8 +77,21 @@ void settle_page(WebKitWebView* view, LeaveReason reason, std::function<void(con
 // close (a signal makes it end without asking), or brings its question to the front.
 void request_close(Shell::Impl& shell, CloseCause cause);
 
-// A second termination signal: the window goes at once, without waiting for the page any longer.
+// A second termination signal: the window goes at once, without waiting for the page or a print
+// any longer.
 void end_close_now(Shell::Impl& shell);
+
+// The modal dialog (its top-level window) that holds the window's input, or none.
+GtkWidget* blocking_dialog(const Shell::Impl& shell);
+
+// A close from the window while a modal dialog holds the input, which GTK would drop: the dialog
+// comes to the front, and the close begins once it has gone and the page has its answer (see
+// resume_close_after_dialog). The close question is brought to the front as ever.
+void request_close_over_dialog(Shell::Impl& shell);
+
+// Called when a modal dialog goes and when a dialog call of the page is answered: once neither
+// holds the window any longer, a close asked for meanwhile begins.
+void resume_close_after_dialog(Shell::Impl& shell);
 
 // Shows the modal question about changes that could not be saved, over `parent`; `answer` gets
 // true for closing without them, false for keeping the window (the default, also Escape and the

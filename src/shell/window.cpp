@@ -72,6 +72,29 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the window goes once the page has settled its saves
 }
 
+// GTK drops a close request of the window while a modal dialog holds the input (the Save as PDF
+// chooser, a message box of the page, the close question): such a request is taken here instead,
+// and every other event goes on to GTK.
+void on_gdk_event(GdkEvent* event, gpointer data) {
+  auto& shell = *static_cast<Shell::Impl*>(data);
+  GtkWindow* window = shell.main_window.window();
+  if (event->type == GDK_DELETE && window != nullptr && event->any.window == gtk_widget_get_window(GTK_WIDGET(window)) &&
+      blocking_dialog(shell) != nullptr) {
+    try {
+      request_close_over_dialog(shell);
+    } catch (...) {
+      // Nothing may escape into GDK; the window stays as it is.
+    }
+    return;
+  }
+  gtk_main_do_event(event);
+}
+
+// The window takes input again after a modal dialog (was_grabbed: it is no longer shadowed).
+void on_grab_notify(GtkWidget*, gboolean was_grabbed, gpointer data) {
+  if (was_grabbed) resume_close_after_dialog(*static_cast<Shell::Impl*>(data));
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
   auto& shell = *static_cast<Shell::Impl*>(data);
   shell.closed = true;
@@ -138,6 +161,8 @@ Status create_main_window(Shell::Impl& shell) {
   gtk_container_add(GTK_CONTAINER(window), view_widget);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), &shell);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &shell);
+  g_signal_connect(window, "grab-notify", G_CALLBACK(on_grab_notify), &shell);
+  gdk_event_handler_set(&on_gdk_event, &shell, nullptr);
 
   shell.main_window.set(window, view);
   webkit_web_view_load_uri(view, shell.context.start_url.c_str());

@@ -1,8 +1,37 @@
 #include "store/db.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <thread>
+
 #include "base/private_files.hpp"
 
 namespace dv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<Clock::rep> busy_waits_end{std::numeric_limits<Clock::rep>::max()};
+
+// SQLite's own busy time-out, with its pauses, that also ends at the limit of end_busy_waits_by.
+// A connection is used by one thread at a time, and a thread waits for one lock at a time.
+int wait_while_busy(void*, int count) {
+  static constexpr int kPausesMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  thread_local Clock::time_point began;
+  const Clock::time_point now = Clock::now();
+  if (count == 0) began = now;
+  const Clock::time_point end = std::min(began + kBusyWait, Clock::time_point(Clock::duration(busy_waits_end.load())));
+  if (now >= end) return 0;
+  const auto pause = std::chrono::milliseconds(kPausesMs[std::min<std::size_t>(count, std::size(kPausesMs) - 1)]);
+  std::this_thread::sleep_for(std::min<Clock::duration>(pause, end - now));
+  return 1;
+}
+
+}  // namespace
+
+void end_busy_waits_by(std::chrono::steady_clock::time_point until) { busy_waits_end.store(until.time_since_epoch().count()); }
 
 Result<Connection> open_connection(const std::string& path, int flags) {
   sqlite3* raw = nullptr;
@@ -12,7 +41,7 @@ Result<Connection> open_connection(const std::string& path, int flags) {
     std::string text = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     return fail(std::move(text));
   }
-  sqlite3_busy_timeout(db.get(), 5000);
+  sqlite3_busy_handler(db.get(), &wait_while_busy, nullptr);
   sqlite3_extended_result_codes(db.get(), 1);
   return db;
 }

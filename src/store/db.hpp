@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,7 +23,10 @@ using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
 // Flags of the program's read-write connection (and of its in-memory stand-in).
 inline constexpr int kReadWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
-// Opens `path` with `flags`, a 5000 ms busy time-out and extended result codes.
+// How long a statement waits for a lock that another connection holds before it fails.
+inline constexpr std::chrono::milliseconds kBusyWait{5000};
+
+// Opens `path` with `flags`, a busy wait of kBusyWait and extended result codes.
 // The failure is SQLite's error text.
 Result<Connection> open_connection(const std::string& path, int flags);
 
@@ -36,6 +40,11 @@ Result<Connection> open_data_file(const std::filesystem::path& path);
 // renamed something over it, moved it or deleted it (one stat of the path). SQLite then refuses
 // every write on the connection, for good. False for a database in memory.
 bool file_has_moved(sqlite3* db);
+
+// From now on every connection's wait for a lock ends by `until` at the latest (the program must
+// end soon): a wait under way ends then, and a later one fails at once once it has passed. Any
+// thread; time_point::max() lifts the limit.
+void end_busy_waits_by(std::chrono::steady_clock::time_point until);
 
 // Whether the connection's main database lives in memory only (it has no file).
 bool is_in_memory(sqlite3* db);

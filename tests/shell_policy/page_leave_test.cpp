@@ -73,6 +73,12 @@ TEST(PageLeave, TheQuestionAndTheLogNameTheCauseAndWhatIsMissing) {
   const SettleOutcome bare = not_saved("");
   EXPECT_EQ(dv::shell::signal_without_saving_line(bare),
             "ended on a termination signal without saving the latest changes (the reason is not known)");
+  EXPECT_EQ(dv::shell::second_signal_line(true),
+            "a second termination signal: ending without waiting for the page's saves; changes it had not saved are "
+            "not in the file, and the close backup holds what the file holds");
+  EXPECT_EQ(dv::shell::second_signal_line(false),
+            "a second termination signal: ending without waiting for the page's saves; changes it had not saved are "
+            "not in the file, and no close backup was written");
 }
 
 }  // namespace

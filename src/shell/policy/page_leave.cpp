@@ -70,9 +70,10 @@ std::string signal_without_saving_line(const SettleOutcome& outcome) {
   return "ended on a termination signal without saving " + unsaved_of(outcome) + " (" + cause_of(outcome) + ")";
 }
 
-std::string second_signal_line() {
-  return "a second termination signal: ending without waiting for the page's saves; changes it had not saved are not in "
-         "the file, and the close backup holds what the file holds";
+std::string second_signal_line(bool close_backup_written) {
+  return std::string("a second termination signal: ending without waiting for the page's saves; changes it had not saved "
+                     "are not in the file, and ") +
+         (close_backup_written ? "the close backup holds what the file holds" : "no close backup was written");
 }
 
 }  // namespace dv::shell

@@ -43,9 +43,10 @@ struct UnsavedCloseQuestion {
 UnsavedCloseQuestion unsaved_close_question(const SettleOutcome& outcome);
 
 // Log lines: the planner closed without the changes; a signal ended the program without them;
-// a second signal ended it without waiting for the page.
+// a second signal ended it without waiting for the page, with or without a close backup written
+// (a failed one has its own line).
 std::string closed_without_saving_line(const SettleOutcome& outcome);
 std::string signal_without_saving_line(const SettleOutcome& outcome);
-std::string second_signal_line();
+std::string second_signal_line(bool close_backup_written);
 
 }  // namespace dv::shell
