@@ -2,6 +2,9 @@
 // the table says; its exit event makes the close backup.
 #include "app/command_bridge.hpp"
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <exception>
 #include <future>
 
@@ -14,6 +17,9 @@
 namespace dv {
 
 namespace {
+
+// Arguments this long (a whole dataset) leave enough freed memory behind to hand back to the system.
+constexpr std::size_t kLargeArguments = 64 * 1024;
 
 // Runs a data-file command on the calling thread and replies with its outcome.
 void run_here(const Command& command, const std::shared_ptr<AppStore>& store, std::string_view args_json,
@@ -32,6 +38,10 @@ void run_here(const Command& command, const std::shared_ptr<AppStore>& store, st
     reply = error_reply("The command failed unexpectedly.");
   }
   respond(std::move(reply));
+  // A save sends the whole dataset: its text and the records read from it are freed at once, and
+  // glibc keeps what was freed for the thread's next allocations (several MB after a run of saves
+  // while typing). Handing it back is one pass over the free lists, small next to a save's sync.
+  if (args_json.size() >= kLargeArguments) malloc_trim(0);
 }
 
 // Hands a long-waiting command to `pool`; the reply comes from there, later.

@@ -30,6 +30,14 @@ std::filesystem::path documents_folder() {
 
 namespace {
 
+// The page's web context. The page is one document served from our own scheme and never loaded
+// again: the memory cache and page cache of a browser would only hold memory (document viewer).
+WebKitWebContext* new_web_context() {
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  return context;
+}
+
 // A message before any window: on standard error, and in a message box when there is a display.
 void tell_at_start(const std::string& text, GtkMessageType type) {
   std::fprintf(stderr, "%s\n", text.c_str());
@@ -191,7 +199,7 @@ Result<std::unique_ptr<Shell>> ShellBuilder::build(const config::AppContext& con
 
   // Web processes read the painting variable when they start; a value the user has set is kept.
   if (!context.window.gpu_painting) g_setenv(config::kCpuPaintingVariable, "1", FALSE);
-  impl->web_context = webkit_web_context_new();
+  impl->web_context = new_web_context();
   // Before any web process exists: web processes run in the bubblewrap sandbox.
   webkit_web_context_set_sandbox_enabled(impl->web_context, TRUE);
   register_asset_scheme(impl->web_context);
