@@ -21,12 +21,16 @@ import { waitFor } from "../lib/webdriver.mjs";
 
 const NAME = "March.pdf";
 
-/** A busy loop on every core, each ending by itself after ten minutes should the test not stop it. */
+/**
+ * A busy loop on every core, each ending by itself after ten minutes should the test not stop it.
+ * Stopped by SIGTERM, which `timeout` passes on to its loop: a SIGKILL would end `timeout` alone
+ * and leave the loop running.
+ */
 function busyCores() {
   const loops = Array.from({ length: availableParallelism() }, () =>
     spawn("timeout", ["600", "sh", "-c", "while :; do :; done"], { stdio: "ignore" }),
   );
-  return () => loops.forEach((loop) => loop.kill("SIGKILL"));
+  return () => loops.forEach((loop) => loop.kill("SIGTERM"));
 }
 
 /**
