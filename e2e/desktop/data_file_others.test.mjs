@@ -9,7 +9,16 @@ import { spawn, spawnSync } from "node:child_process";
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, renameSync, statSync, unlinkSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { closeFromTitleBar, fieldValue, pageSettled, reloadOnView, startApp, startWithDataset, typeKeyByKey } from "../lib/app.mjs";
+import {
+  closeFromTitleBar,
+  fieldValue,
+  pageSettled,
+  reloadOnView,
+  startApp,
+  startWithDataset,
+  typeKeyByKey,
+  unsavedNotice,
+} from "../lib/app.mjs";
 import { dataFolderOf, sqlIn } from "../lib/data_file.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 import { makeHome, removeHome } from "../lib/home.mjs";
@@ -17,8 +26,6 @@ import { waitFor } from "../lib/webdriver.mjs";
 
 const EDITOR = { within: ".person-editor", label: "Name" };
 const nameIn = (file) => sqlIn(file, "SELECT coalesce(name, '') FROM person WHERE id = 1");
-const unsavedNotice = (session) =>
-  session.execute(`const notice = document.querySelector(".unsaved-notice"); return notice && !notice.hidden ? notice.textContent : null`);
 
 /** Starts the program on the small team in `home`, on People, with "Before" typed and saved. */
 async function typedBefore(home) {

@@ -7,13 +7,12 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { closeFromTitleBar, isRunning, pageSettled, startApp, startWithDataset } from "../lib/app.mjs";
+import { UNSAVED, closeFromTitleBar, isRunning, pageSettled, startApp, startWithDataset, unsavedNotice } from "../lib/app.mjs";
 import { dataFolderOf, holdDataFile, sqlIn } from "../lib/data_file.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 import { makeHome, removeHome } from "../lib/home.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 
-const UNSAVED = "Your latest changes are not saved yet. Dovanta keeps trying to save them.";
 const SAVE_FAILED = "Could not save that change.";
 const CHANGED = "Rules have changed since this save. Rebuild to apply them.";
 
@@ -23,8 +22,6 @@ const monthScreen = (session) =>
     const cell = [...document.querySelectorAll(".month-grid .month-cell")].find((c) => c.querySelector(".num").textContent === "1");
     const warning = [...document.querySelectorAll(".status-row .warn")].map((w) => w.textContent);
     return { dayOne: [...cell.querySelectorAll(".line")].map((l) => l.textContent), warning };`);
-const unsavedNotice = (session) =>
-  session.execute(`const notice = document.querySelector(".unsaved-notice"); return notice && !notice.hidden ? notice.textContent : null`);
 const editorError = (session) => session.execute(`return document.querySelector(".day-editor .error-text")?.textContent ?? null`);
 
 /** The saved month's day 1 as the data file holds it: its B2 entry row, and the B2 slot of its stored build. */

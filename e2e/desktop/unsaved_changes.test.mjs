@@ -14,6 +14,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import {
+  UNSAVED,
   answerWindow,
   closeFromTitleBar,
   closeWindow,
@@ -28,21 +29,19 @@ import {
   startApp,
   startWithDataset,
   typeKeyByKey,
+  unsavedNotice,
 } from "../lib/app.mjs";
 import { dataFolderOf, holdDataFile, privateDataDisk, sqlIn } from "../lib/data_file.mjs";
 import { fixture } from "../lib/fixtures.mjs";
 import { makeHome, removeHome } from "../lib/home.mjs";
 import { waitFor } from "../lib/webdriver.mjs";
 
-const UNSAVED = "Your latest changes are not saved yet. Dovanta keeps trying to save them.";
 const RELOAD_HELD = "The page was not reloaded, because your latest changes are not saved yet. Dovanta keeps trying to save them.";
 const EDITOR = { within: ".person-editor", label: "Name" };
 const FIRST_PERSON = 1;
 const nameQuery = `SELECT coalesce(name, '') FROM person WHERE id = ${FIRST_PERSON}`;
 
-// What the page shows: the saving status, and whether the frame takes input.
-const unsavedNotice = (session) =>
-  session.execute(`const notice = document.querySelector(".unsaved-notice"); return notice && !notice.hidden ? notice.textContent : null`);
+// Whether the frame takes input.
 const frameHeld = (session) => session.execute(`return !!document.querySelector(".screen-hold[inert]")`).catch(() => false);
 
 /**

@@ -256,6 +256,14 @@ export function fieldValue(session, { within = "", label }) {
   return session.execute(`const [within, label] = arguments; ${LABELLED_INPUT} return input.value;`, [within, label]);
 }
 
+/** The saving status the page shows while its newest data is not in the file. */
+export const UNSAVED = "Your latest changes are not saved yet. Dovanta keeps trying to save them.";
+
+/** The text of the page's saving status while it is shown, else null. */
+export function unsavedNotice(session) {
+  return session.execute(`const notice = document.querySelector(".unsaved-notice"); return notice && !notice.hidden ? notice.textContent : null`);
+}
+
 /** Resolves once every save the page has queued has settled. */
 export async function pageSettled(session) {
   await session.executeAsync(`

@@ -86,11 +86,6 @@ void PdfJobs::cut_waits() {
   state_->changed.notify_all();
 }
 
-bool PdfJobs::waits_cut() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->waits_cut;
-}
-
 void PdfJobs::remove_files() {
   std::vector<std::function<void()>> removals;
   {

@@ -59,7 +59,6 @@ class PdfJobs {
   // From now on nothing waits for the commands (the program must end within moments); a wait
   // under way ends at once.
   void cut_waits();
-  bool waits_cut() const;
 
   // Removes the new files of the commands still under way, and every one made from now on.
   void remove_files();
